@@ -1,0 +1,38 @@
+#include "dumpcommand.h"
+#include "plancommand.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void printUsage()
+{
+    std::fputs("usage: tavolet-cli dump [--data DIR]\n"
+               "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
+               "--to \"YYYY-MM-DD HH:MM:SS\"\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == u"dump")
+        return runDump(args);
+    if (command == u"plan")
+        return runPlan(args);
+    printUsage();
+    return 2;
+}
