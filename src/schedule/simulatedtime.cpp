@@ -44,3 +44,10 @@ void ManualTimerFacility::advanceTo(qint64 targetMs)
     if (targetMs > m_clock.nowMs())
         m_clock.setNowMs(targetMs);
 }
+
+void ManualTimerFacility::stepWallClock(qint64 deltaMs)
+{
+    m_clock.setNowMs(m_clock.nowMs() + deltaMs);
+    for (auto& [id, entry] : m_entries)
+        entry.dueMs += deltaMs;
+}

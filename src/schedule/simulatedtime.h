@@ -32,6 +32,9 @@ public:
     // Runs all expiries up to and including targetMs, then leaves the clock at targetMs.
     void advanceTo(qint64 targetMs);
     void advanceBy(qint64 ms) { advanceTo(m_clock.nowMs() + ms); }
+    // The wall clock is set by deltaMs (an operator or NTP stepping it); running timers keep
+    // their remaining time, as timers on a monotonic clock do.
+    void stepWallClock(qint64 deltaMs);
 
 private:
     struct Entry
