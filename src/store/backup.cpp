@@ -1,0 +1,89 @@
+#include "backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kMaxDepth = 64; // a folder tree deeper than this is a link loop
+
+// Device and inode, to tell that two paths name the same file or folder.
+QString identity(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QString::number(st.st_dev) + u':' + QString::number(st.st_ino);
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    const QString source = identity(from);
+    if (!source.isEmpty() && source == identity(to))
+        return true; // the same file: it already holds what a copy would give
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (qint64 n; (n = in.read(buffer, sizeof buffer)) > 0;) {
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+// `skip` holds the destination root and the source folders above this one: entering one of
+// them again would copy a tree into itself or follow a link loop.
+bool copyFolder(const QString& from, const QString& to, QSet<QString> skip, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    skip.insert(identity(from));
+    QDir().mkdir(to);
+    const QFileInfoList entries =
+        QDir(from).entryInfoList({u"*.ini"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                                   QDir::Hidden | QDir::System);
+    bool ok = true;
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir()) {
+            if (skip.contains(identity(entry.filePath())))
+                continue;
+            ok = copyFolder(entry.filePath(), target, skip, depth + 1) && ok;
+        } else {
+            ok = copyFile(entry.filePath(), target) && ok;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool CopyIniFiles(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir())
+        return false;
+    QDir().mkdir(to);
+    QSet<QString> skip;
+    if (const QString dest = identity(to); !dest.isEmpty())
+        skip.insert(dest);
+    return copyFolder(from, to, skip, 0);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// File names of the data directory.
+namespace DataFile {
+inline constexpr QStringView Tasks = u"song.ini";
+inline constexpr QStringView Holidays = u"date.ini";
+inline constexpr QStringView Options = u"复选控制.ini";
+inline constexpr QStringView ShutdownTime = u"定时器时间设置.ini";
+} // namespace DataFile
+
+// The folder holding every data file: $TAVOLET_DATA_DIR when set; else the directory of the
+// executable when it is writable (a portable folder); else $XDG_DATA_HOME/tavolet (by
+// default ~/.local/share/tavolet), created on first use.
+QString ResolveDataDir();
+
+QString DataFilePath(const QString& dir, QStringView fileName);

@@ -1,0 +1,34 @@
+#include "holidaytable.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+HolidayTable::HolidayTable()
+{
+    clear();
+}
+
+bool HolidayTable::contains(const QString& date) const
+{
+    return !date.isEmpty() && m_slots.contains(date);
+}
+
+void HolidayTable::clear()
+{
+    m_slots = QList<QString>(MinimumSlots);
+    m_count = 0;
+}
+
+void HolidayTable::fillWithZero()
+{
+    m_slots.fill(u"0"_s);
+    m_count = 0;
+}
+
+void HolidayTable::assign(const QList<QString>& entries)
+{
+    if (entries.size() > m_slots.size())
+        m_slots.resize(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        m_slots[i] = entries[i];
+    m_count = static_cast<int>(entries.size());
+}

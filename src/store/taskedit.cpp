@@ -1,0 +1,92 @@
+#include "taskedit.h"
+
+#include "datadir.h"
+#include "ini/inidocument.h"
+#include "taskfile.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+// Step 1. A task file that exists but cannot be read stops the edit: writing the changed
+// row alone would replace every other task.
+std::optional<QList<TaskRecord>> reloadAll(const QString& dir)
+{
+    const std::optional<IniDocument> doc =
+        IniDocument::openForEdit(DataFilePath(dir, DataFile::Tasks));
+    if (!doc)
+        return std::nullopt;
+    return tasksFromDocument(*doc);
+}
+
+QList<TaskListRow> rowsOf(const QList<TaskRecord>& tasks)
+{
+    QList<TaskListRow> rows;
+    rows.reserve(tasks.size());
+    for (qsizetype i = 0; i < tasks.size(); ++i)
+        rows.append({tasks[i], static_cast<int>(i)});
+    return rows;
+}
+
+// Steps 3 and 4: write all rows, then load the table from what was written. The table is
+// read from the saved bytes rather than the disk: they are the same file.
+bool writeAndReload(const QString& dir, QList<TaskRecord> rows, TaskTable& table,
+                    QList<TaskListRow>* rowsAfter)
+{
+    for (TaskRecord& row : rows)
+        row.Notes.clear();
+    const QString path = DataFilePath(dir, DataFile::Tasks);
+    QList<TaskRecord> written;
+    if (rows.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            return false;
+    } else {
+        const IniDocument doc = taskDocument(rows);
+        if (!doc.saveTo(path))
+            return false;
+        written = tasksFromDocument(IniDocument::fromBytes(doc.toBytes()));
+    }
+    table.assign(written);
+    if (rowsAfter)
+        *rowsAfter = rowsOf(written);
+    return true;
+}
+
+} // namespace
+
+QList<TaskListRow> ReadTaskRows(const QString& dir)
+{
+    return rowsOf(ReadTaskFile(dir));
+}
+
+bool AddTask(const QString& dir, const TaskRecord& task, TaskTable& table,
+             QList<TaskListRow>* rowsAfter)
+{
+    std::optional<QList<TaskRecord>> rows = reloadAll(dir);
+    if (!rows)
+        return false;
+    rows->append(task);
+    return writeAndReload(dir, std::move(*rows), table, rowsAfter);
+}
+
+bool ModifyTask(const QString& dir, int filePosition, const TaskRecord& task, TaskTable& table,
+                QList<TaskListRow>* rowsAfter)
+{
+    std::optional<QList<TaskRecord>> rows = reloadAll(dir);
+    if (!rows || filePosition < 0 || filePosition >= rows->size())
+        return false;
+    (*rows)[filePosition] = task;
+    return writeAndReload(dir, std::move(*rows), table, rowsAfter);
+}
+
+bool DeleteTask(const QString& dir, int filePosition, TaskTable& table,
+                QList<TaskListRow>* rowsAfter)
+{
+    std::optional<QList<TaskRecord>> rows = reloadAll(dir);
+    if (!rows || filePosition < 0 || filePosition >= rows->size())
+        return false;
+    rows->removeAt(filePosition);
+    return writeAndReload(dir, std::move(*rows), table, rowsAfter);
+}

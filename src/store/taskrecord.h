@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One playback task: seven texts named by the keys of "song.ini".
+struct TaskRecord
+{
+    QString Name;       // task name, also names the playlist file
+    QString Time;       // start, "HH:MM:SS" or "YYYY-MM-DD HH:MM:SS"
+    QString Duration;   // end, same form as Time
+    QString Type;       // volume 0..65535 as decimal text
+    QString Device;     // play date: "每天", "指定的一天" or weekday names
+    QString Recurrence; // play mode: "顺序播放", "循环播放" or "随机播放"
+    QString Notes;      // carries nothing
+
+    // Field names as stored, in field order.
+    static const QStringList& keys();
+    QStringList fields() const;
+    static TaskRecord fromFields(const QStringList& fields);
+
+    friend bool operator==(const TaskRecord&, const TaskRecord&) = default;
+};
+
+// The scheduler's table of tasks: slots 0 .. taskCount()-1 hold the tasks of "song.ini" in
+// file order, every other slot seven empty texts. It has at least MinimumSlots slots and
+// grows with the file, so that a task beyond the hundredth is scheduled like the others.
+class TaskTable
+{
+public:
+    static constexpr int MinimumSlots = 100;
+
+    TaskTable();
+
+    int size() const { return static_cast<int>(m_slots.size()); }
+    int taskCount() const { return m_taskCount; }
+    const TaskRecord& at(int slot) const { return m_slots.at(slot); }
+    const TaskRecord& operator[](int slot) const { return m_slots.at(slot); }
+    const QList<TaskRecord>& slotList() const { return m_slots; }
+
+    // Every slot empty, MinimumSlots slots.
+    void clear();
+    // Slots 0 .. n-1 = tasks, the rest empty.
+    void assign(const QList<TaskRecord>& tasks);
+
+private:
+    QList<TaskRecord> m_slots;
+    int m_taskCount = 0;
+};
