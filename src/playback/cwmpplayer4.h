@@ -1,0 +1,75 @@
+#pragma once
+
+#include "mediaplayer.h"
+#include "playerbackend.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+
+struct mpv_handle;
+struct mpv_event;
+
+// The embedded media player on libmpv. All mpv calls from the user-interface thread are
+// asynchronous; the state the callers read (position, pause, duration) is kept from observed
+// properties and events, so no read ever waits for the player's core.
+class CWMPPlayer4 final : public QObject, public MediaPlayer
+{
+    Q_OBJECT
+public:
+    explicit CWMPPlayer4(const PlayerOptions& options = {}, QObject* parent = nullptr);
+    ~CWMPPlayer4() override;
+
+    bool isValid() const { return m_mpv != nullptr; }
+    PlayerBackend backend() const { return m_options.backend; }
+
+    void close() override;
+    void setAutoStart(bool on) override;
+    void setURL(const QString& url) override;
+    double currentPosition() const override;
+    int playState() const override;
+
+    // The player's own transport controls.
+    bool isOpen() const { return m_open; }
+    bool isPaused() const { return m_paused; }
+    double duration() const { return m_duration; }
+    void setPaused(bool paused);
+    void seek(double secs);
+
+    // For the video widget, which attaches mpv's render API to this handle.
+    mpv_handle* handle() const { return m_mpv; }
+
+signals:
+    // Emitted first thing in the destructor, while the core still exists.
+    void aboutToTerminate();
+    void stateChanged();
+    void positionChanged(double secs);
+
+private:
+    enum Observed : std::uint64_t
+    {
+        TimePos = 1,
+        Pause,
+        Duration
+    };
+
+    void applyOptions();
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void command(const char* const* args, std::uint64_t tag = 0);
+
+    PlayerOptions m_options;
+    mpv_handle* m_mpv = nullptr;
+    std::atomic<bool> m_drainQueued{false};
+
+    bool m_autoStart = true;
+    bool m_open = false; // an item has been handed over and has not ended yet
+    // Each load is tagged; the core answers with the playlist entry it made, and only the
+    // end of that entry closes the item, not the late end of one it replaced.
+    std::uint64_t m_loadTag = 1;
+    std::int64_t m_currentEntry = -1;
+    double m_timePos = 0.0;
+    double m_duration = 0.0;
+    bool m_paused = false;
+};

@@ -1,0 +1,88 @@
+#include "cwmpplayer4.h"
+
+#include <mpv/client.h>
+
+#include <cstring>
+
+namespace {
+
+std::int64_t entryIdOf(const mpv_node* node)
+{
+    if (!node || node->format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list* map = node->u.list;
+    for (int i = 0; i < map->num; ++i) {
+        if (std::strcmp(map->keys[i], "playlist_entry_id") == 0 &&
+            map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Runs on the user-interface thread, queued by the wakeup callback.
+void CWMPPlayer4::drainEvents()
+{
+    m_drainQueued = false;
+    while (m_mpv) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void CWMPPlayer4::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata != 0 && event.reply_userdata == m_loadTag) {
+            if (event.error < 0) {
+                m_open = false;
+                m_timePos = 0.0;
+                emit stateChanged();
+            } else {
+                m_currentEntry =
+                    entryIdOf(&static_cast<const mpv_event_command*>(event.data)->result);
+            }
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (!m_open || end->playlist_entry_id != m_currentEntry)
+            break;
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT && end->playlist_insert_num_entries > 0) {
+            // A playlist file (an internet radio's .m3u, say) goes on with its first entry.
+            m_currentEntry = end->playlist_insert_id;
+        } else {
+            // The rest of an expanded playlist must not play on where nobody polls it.
+            static const char* const stop[] = {"stop", nullptr};
+            command(stop);
+            m_open = false;
+            m_timePos = 0.0;
+            m_duration = 0.0;
+            emit stateChanged();
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* prop = static_cast<const mpv_event_property*>(event.data);
+        const bool isDouble = prop->format == MPV_FORMAT_DOUBLE;
+        if (event.reply_userdata == TimePos) {
+            // Unavailable (idle, ended, failed) reads as no position.
+            m_timePos = isDouble ? *static_cast<double*>(prop->data) : 0.0;
+            emit positionChanged(currentPosition());
+        } else if (event.reply_userdata == Duration) {
+            m_duration = isDouble ? *static_cast<double*>(prop->data) : 0.0;
+            emit stateChanged();
+        } else if (event.reply_userdata == Pause && prop->format == MPV_FORMAT_FLAG) {
+            m_paused = *static_cast<int*>(prop->data) != 0;
+            emit stateChanged();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+#include "transportbar.h"
+
+#include "cwmpplayer4.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+TransportBar::TransportBar(CWMPPlayer4& player, QWidget* parent)
+    : QWidget(parent), m_player(player), m_playPause(new QToolButton(this)),
+      m_stop(new QToolButton(this)), m_seek(new QSlider(Qt::Horizontal, this)),
+      m_time(new QLabel(this))
+{
+    m_playPause->setObjectName(u"playPause"_s);
+    m_stop->setObjectName(u"stop"_s);
+    m_seek->setObjectName(u"seek"_s);
+    m_time->setObjectName(u"time"_s);
+    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_stop->setToolTip(u"停止"_s);
+    m_seek->setRange(0, 0);
+    m_seek->setTracking(false);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_playPause);
+    layout->addWidget(m_stop);
+    layout->addWidget(m_seek, 1);
+    layout->addWidget(m_time);
+
+    connect(m_playPause, &QToolButton::clicked, this,
+            [this] { m_player.setPaused(!m_player.isPaused()); });
+    connect(m_stop, &QToolButton::clicked, this, [this] { m_player.close(); });
+    // Only the user's own moves seek: a drag when it is released, clicks and keys at once.
+    connect(m_seek, &QSlider::sliderReleased, this,
+            [this] { m_player.seek(m_seek->sliderPosition()); });
+    connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove)
+            m_player.seek(m_seek->sliderPosition());
+    });
+    connect(&m_player, &CWMPPlayer4::stateChanged, this, &TransportBar::refresh);
+    connect(&m_player, &CWMPPlayer4::positionChanged, this, &TransportBar::showPosition);
+    refresh();
+}
+
+void TransportBar::refresh()
+{
+    const bool playing = m_player.isOpen() && !m_player.isPaused();
+    m_playPause->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPause->setToolTip(playing ? u"暂停"_s : u"播放"_s);
+    m_playPause->setEnabled(m_player.isOpen());
+    m_stop->setEnabled(m_player.isOpen());
+    m_seek->setEnabled(m_player.isOpen() && m_player.duration() > 0.0);
+    showPosition(m_player.currentPosition());
+}
+
+void TransportBar::showPosition(double secs)
+{
+    const double total = m_player.isOpen() ? m_player.duration() : 0.0;
+    if (!m_seek->isSliderDown()) {
+        const QSignalBlocker block(m_seek);
+        m_seek->setRange(0, static_cast<int>(total));
+        m_seek->setValue(static_cast<int>(secs));
+    }
+    m_time->setText(timeText(secs) + u" / "_s + timeText(total));
+}
+
+QString TransportBar::timeText(double secs)
+{
+    const int whole = secs > 0.0 ? static_cast<int>(secs) : 0;
+    const QString minutes = QString::number(whole / 60).rightJustified(2, u'0');
+    return minutes + u':' + QString::number(whole % 60).rightJustified(2, u'0');
+}

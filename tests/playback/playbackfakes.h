@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mediaplayer.h"
+#include "playbackform.h"
+#include "simulatedtime.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+// A player scripted on simulated time: a line plays for its given length, any other line
+// fails to open; position follows the simulated clock.
+class ScriptedPlayer final : public MediaPlayer
+{
+public:
+    explicit ScriptedPlayer(const SimulatedClock& clock) : m_clock(clock) {}
+
+    QMap<QString, qint64> lengthMs;
+    QStringList opened;
+    QList<qint64> openedAtMs;
+    int closes = 0;
+    bool autoStart = false;
+
+    void close() override
+    {
+        m_url.clear();
+        ++closes;
+    }
+    void setAutoStart(bool on) override { autoStart = on; }
+    void setURL(const QString& url) override
+    {
+        opened << url;
+        openedAtMs << m_clock.nowMs();
+        m_url = url;
+        m_startedMs = m_clock.nowMs();
+    }
+    double currentPosition() const override
+    {
+        const qint64 elapsed = m_clock.nowMs() - m_startedMs;
+        if (m_url.isEmpty() || elapsed >= lengthMs.value(m_url, 0))
+            return 0.0;
+        return elapsed / 1000.0 + 0.001;
+    }
+    int playState() const override { return currentPosition() > 0.0 ? 3 : 0; }
+
+private:
+    const SimulatedClock& m_clock;
+    QString m_url;
+    qint64 m_startedMs = 0;
+};
+
+// The main form's controls as plain values.
+class FakePlaybackForm final : public PlaybackForm
+{
+public:
+    QStringList lines;
+    int selected = -1;
+    bool modes[3] = {false, false, false};
+    QString currentTask;
+    QStringList tickerTexts{QStringLiteral("welcome")};
+    QList<quint32> tickerColours{0};
+    int slider = -1;
+    QString label;
+    QStringList toChoose;
+    QList<bool> updateToggles;
+
+    int playlistCount() const override { return static_cast<int>(lines.size()); }
+    QString playlistLine(int row) const override { return lines.value(row); }
+    void clearPlaylist() override
+    {
+        lines.clear();
+        selected = -1;
+    }
+    void appendPlaylistLine(const QString& line) override { lines << line; }
+    void removePlaylistLine(int row) override { lines.removeAt(row); }
+    void selectPlaylistLine(int row) override { selected = row; }
+    int selectedPlaylistLine() const override { return selected; }
+    void setPlaylistUpdatesEnabled(bool on) override { updateToggles << on; }
+    bool isPlayModeChecked(PlayModeRadio r) const override { return modes[static_cast<int>(r)]; }
+    void setPlayModeChecked(PlayModeRadio r, bool checked) override
+    {
+        modes[static_cast<int>(r)] = checked;
+    }
+    void setCurrentTaskText(const QString& text) override { currentTask = text; }
+    void tickerRemoveSegment(int index) override
+    {
+        if (index >= 0 && index < tickerTexts.size()) {
+            tickerTexts.removeAt(index);
+            tickerColours.removeAt(index);
+        }
+    }
+    void tickerAddSegment(const QString& text, quint32 colour) override
+    {
+        tickerTexts << text;
+        tickerColours << colour;
+    }
+    void setVolumeSlider(int value) override { slider = value; }
+    void setVolumeLabel(const QString& text) override { label = text; }
+    QStringList chooseMediaFiles() override { return toChoose; }
+};

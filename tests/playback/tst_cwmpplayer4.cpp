@@ -1,0 +1,201 @@
+#include "cwmpplayer4.h"
+#include "mediafixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mpv/client.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The libmpv player with no outputs, on media generated here.
+class TestCWMPPlayer4 final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // True when the player read 0.0 at some moment within ms (a bounded wait, not a sleep).
+    static bool dropsToZeroWithin(const CWMPPlayer4& p, int ms)
+    {
+        return QTest::qWaitFor([&] { return p.currentPosition() == 0.0; }, ms);
+    }
+
+    static bool coreIsIdle(const CWMPPlayer4& p)
+    {
+        int idle = 0;
+        mpv_get_property(p.handle(), "idle-active", MPV_FORMAT_FLAG, &idle);
+        return idle != 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TAVOLET_DATA_DIR", m_dir.path().toUtf8());
+        for (const QString& ext : {u"wav"_s, u"mp3"_s, u"ogg"_s})
+            QVERIFY(MediaFixtures::makeTone(file(u"short."_s + ext), 1.0));
+        QVERIFY(MediaFixtures::makeTone(file(u"long.wav"_s), 30.0));
+        QVERIFY(MediaFixtures::makeVideo(file(u"clip.mp4"_s), 1.0));
+    }
+
+    void idleBeforeAnything()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        QVERIFY(player.isValid());
+        QCOMPARE(player.currentPosition(), 0.0);
+        QCOMPARE(player.playState(), 0);
+        player.close(); // harmless on an empty player
+        QCOMPARE(player.currentPosition(), 0.0);
+    }
+
+    void playsToTheEnd_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"short.wav", "short.mp3", "short.ogg", "clip.mp4"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void playsToTheEnd()
+    {
+        QFETCH(QString, name);
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setAutoStart(true);
+        player.setURL(file(name));
+        // Opening already counts as being played.
+        QVERIFY(player.currentPosition() > 0.0);
+        QVERIFY(player.playState() != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 5000);
+        QCOMPARE(player.playState(), 0);
+    }
+
+    void pausedKeepsThePosition()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(file(u"long.wav"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.2, 5000);
+        player.setPaused(true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), 5000);
+        const double frozen = player.currentPosition();
+        QVERIFY(frozen > 0.0);
+        QVERIFY(!dropsToZeroWithin(player, 500));
+        QVERIFY(player.currentPosition() < frozen + 0.1);
+        QCOMPARE(player.playState(), 2);
+        player.setPaused(false);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > frozen + 0.1, 5000);
+    }
+
+    void closeReadsZeroAtOnce()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(file(u"long.wav"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.2, 5000);
+        player.close();
+        QCOMPARE(player.currentPosition(), 0.0);
+        QCOMPARE(player.playState(), 0);
+        // Late events of the stopped item do not bring it back.
+        QVERIFY(!QTest::qWaitFor([&] { return player.currentPosition() != 0.0; }, 500));
+    }
+
+    void closeThenNewItemPlays()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(file(u"long.wav"_s));
+        player.close();
+        player.setURL(file(u"long.wav"_s));
+        QVERIFY(!dropsToZeroWithin(player, 800));
+        QVERIFY(player.currentPosition() > 0.1);
+    }
+
+    void replacingKeepsPlaying()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(file(u"long.wav"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.2, 5000);
+        // The replaced item ends with a stop of its own; the new one goes on.
+        player.setURL(file(u"long.wav"_s));
+        QVERIFY(!dropsToZeroWithin(player, 800));
+    }
+
+    // A playlist file plays its first entry as one item, and nothing plays on after it.
+    void playlistFilePlaysItsFirstEntry()
+    {
+        QFile list(file(u"list.m3u"_s));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(file(u"short.wav"_s).toUtf8() + "\n" + file(u"long.wav"_s).toUtf8() + "\n");
+        list.close();
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(list.fileName());
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(coreIsIdle(player), 5000);
+    }
+
+    void failuresReadZero_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        QTest::newRow("missing file") << file(u"no-such-file.mp3"_s);
+        QTest::newRow("closed port") << u"http://127.0.0.1:%1/stream.mp3"_s.arg(closedPort);
+        QTest::newRow("empty line") << QString();
+        QTest::newRow("not media") << file(u"../"_s);
+    }
+    void failuresReadZero()
+    {
+        QFETCH(QString, url);
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(url);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 3000);
+        QCOMPARE(player.playState(), 0);
+    }
+
+    // A server that accepts and never answers: the item counts as being played until the
+    // network timeout, then as failed.
+    void silentServerTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        CWMPPlayer4 player({PlayerBackend::NoOutput, 2.0});
+        QElapsedTimer clock;
+        clock.start();
+        player.setURL(u"http://127.0.0.1:%1/live"_s.arg(silent.serverPort()));
+        QVERIFY(!dropsToZeroWithin(player, 1500));
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 15000);
+        QVERIFY(clock.elapsed() >= 1500);
+    }
+
+    void playsOverHttp()
+    {
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(u"/usr/bin/python3"_s,
+                     {u"-u"_s, u"-m"_s, u"http.server"_s, u"--bind"_s, u"127.0.0.1"_s,
+                      u"--directory"_s, m_dir.path(), u"0"_s});
+        QVERIFY(server.waitForStarted(5000));
+        QString banner;
+        const QRegularExpression portPattern(u"port (\\d+)"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (banner += QString::fromUtf8(server.readAll()), portPattern.match(banner).hasMatch()),
+            10000);
+        const QString port = portPattern.match(banner).captured(1);
+
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        player.setURL(u"http://127.0.0.1:"_s + port + u"/short.mp3"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 5000);
+        server.kill();
+        server.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCWMPPlayer4)
+#include "tst_cwmpplayer4.moc"
