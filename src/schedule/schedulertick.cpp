@@ -9,7 +9,7 @@
 #include "taskvolume.h"
 #include "timerfacility.h"
 
-#include "holidays.h"
+#include "holidaytable.h"
 #include "taskrecord.h"
 
 using namespace Qt::Literals::StringLiterals;
