@@ -1,0 +1,73 @@
+#include "tickerstatic.h"
+
+#include <QTimerEvent>
+
+#include <cstdlib>
+
+CTickerStatic::CTickerStatic(QWidget* parent) : CColorTextStatic(parent)
+{
+    SetSpeed(0);
+}
+
+void CTickerStatic::SetSpeed(int speed)
+{
+    if (speed < -1000 || speed > 1000)
+        return;
+    if (speed == 0) {
+        m_timer.stop();
+        return;
+    }
+    m_speed = speed;
+    m_delay = std::abs(10000 / speed);
+    // A restart replaces the pending step, so a step of the old delay never arrives.
+    m_timer.start(m_delay, Qt::PreciseTimer, this);
+}
+
+QList<int> CTickerStatic::segmentStarts() const
+{
+    QList<int> starts = segmentOffsets();
+    for (int& start : starts)
+        start += m_offset;
+    return starts;
+}
+
+int CTickerStatic::HitTest(int x) const
+{
+    const QList<int> starts = segmentStarts();
+    const int end = m_offset + textWidth();
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        if (x < starts.at(i))
+            return static_cast<int>(i) - 1;
+        if (i == starts.size() - 1 && starts.at(i) < end && x < end)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CTickerStatic::scrollStep()
+{
+    if (segmentCount() == 0)
+        return;
+    if (m_speed > 0) {
+        --m_offset;
+        if (m_offset + textWidth() < 0)
+            m_offset = width();
+        scroll(-1, 0);
+    } else {
+        ++m_offset;
+        if (m_offset > width()) {
+            m_offset = -textWidth();
+            update();
+        }
+        scroll(1, 0);
+    }
+}
+
+void CTickerStatic::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        CColorTextStatic::timerEvent(event);
+        return;
+    }
+    scrollStep();
+}
