@@ -110,12 +110,11 @@ public:
 class SchedulerRig
 {
 public:
-    explicit SchedulerRig(const QString& startLocal)
-        : clock(momentMs(startLocal)), base(clock), timers(clock, base), playback(clock, timers),
-          scheduler(timers, tasks, holidays, form, playback, power)
-    {
-        scheduler.shutdown().setStatusReporter([this](const QString& m) { status << m; });
-    }
+    explicit SchedulerRig(const QString& startLocal) : SchedulerRig(startLocal, nullptr) {}
+    // With a real power-off in place of the scripted one.
+    SchedulerRig(const QString& startLocal, PowerOffRequester& powerOff)
+        : SchedulerRig(startLocal, &powerOff)
+    {}
 
     static qint64 momentMs(const QString& localFull)
     {
@@ -124,6 +123,15 @@ public:
     void setTasks(const QList<TaskRecord>& list) { tasks.assign(list); }
     void runUntil(const QString& localFull) { base.advanceTo(momentMs(localFull)); }
 
+private:
+    SchedulerRig(const QString& startLocal, PowerOffRequester* powerOff)
+        : clock(momentMs(startLocal)), base(clock), timers(clock, base), playback(clock, timers),
+          scheduler(timers, tasks, holidays, form, playback, powerOff ? *powerOff : power)
+    {
+        scheduler.shutdown().setStatusReporter([this](const QString& m) { status << m; });
+    }
+
+public:
     SimulatedClock clock;
     ManualTimerFacility base;
     SchedulerTimers timers;
