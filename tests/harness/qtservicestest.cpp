@@ -13,15 +13,9 @@ class QtServicesTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void usesTheXServer()
-    {
-        QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
-    }
+    void usesTheXServer() { QCOMPARE(QGuiApplication::platformName(), u"xcb"_s); }
 
-    void trayIsAvailable()
-    {
-        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
-    }
+    void trayIsAvailable() { QVERIFY(QSystemTrayIcon::isSystemTrayAvailable()); }
 
     void reachesTheMockServices()
     {
