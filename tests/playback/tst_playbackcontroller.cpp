@@ -1,5 +1,6 @@
 #include "playbackcontroller.h"
 #include "playbackfakes.h"
+#include "playbackportadapter.h"
 #include "playlist.h"
 
 #include <QTemporaryDir>
@@ -283,6 +284,27 @@ private slots:
         rig.controller.deleteSelectedLine();
         QCOMPARE(rig.form.lines, QStringList({kX, kZ}));
         QVERIFY(rig.player.opened.isEmpty());
+    }
+
+    // The scheduler reaches the controller and the player through its port.
+    void schedulerPortForwards()
+    {
+        Rig rig;
+        rig.playlist(u"t"_s, {kX}, kMinute);
+        PlaybackPortAdapter port(rig.controller, rig.player);
+        port.StartTask(u"t"_s, kLoop, 7);
+        QVERIFY(rig.taskTimerArmed());
+        QCOMPARE(port.playState(), 0);
+        port.PlaylistStep(PlaylistStepKind::Task);
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.form.currentTask, u"t"_s);
+        QVERIFY(port.playState() != 0);
+        port.PlaylistStep(PlaylistStepKind::Manual); // still playing: nothing new
+        QCOMPARE(rig.player.opened.size(), 1);
+        port.closePlayer();
+        QCOMPARE(port.playState(), 0);
+        port.StopPlayback();
+        QVERIFY(!rig.taskTimerArmed());
     }
 
     void tickerText_data()
