@@ -1,0 +1,35 @@
+#include "backupcommands.h"
+
+#include "backup.h"
+#include "userprompts.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+BackupCommands::BackupCommands(QString dataDir, UserPrompts& prompts, QWidget* window)
+    : m_dataDir(std::move(dataDir)), m_prompts(prompts), m_window(window)
+{}
+
+void BackupCommands::backupTasks()
+{
+    const QString folder =
+        m_prompts.chooseFolder(m_window, u"您要备份定时播放任务到下列哪个目录?,请选择"_s);
+    if (folder.isEmpty())
+        return;
+    if (CopyIniFiles(m_dataDir, folder))
+        m_prompts.inform(m_window, u"Tavolet"_s, u"已备份定时播放任务"_s);
+    else
+        m_prompts.warn(m_window, u"Tavolet"_s,
+                       u"备份定时播放任务没有完成,有文件未能复制到所选目录."_s);
+}
+
+void BackupCommands::importTasks()
+{
+    const QString folder = m_prompts.chooseFolder(m_window, u"请选择定时播放任务存放的目录"_s);
+    if (folder.isEmpty())
+        return;
+    if (CopyIniFiles(folder, m_dataDir))
+        m_prompts.inform(m_window, u"Tavolet"_s, u"已导入定时播放任务，请重新启动软件"_s);
+    else
+        m_prompts.warn(m_window, u"Tavolet"_s,
+                       u"导入定时播放任务没有完成,有文件未能复制,请重新启动软件."_s);
+}

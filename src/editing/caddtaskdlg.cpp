@@ -1,0 +1,25 @@
+#include "caddtaskdlg.h"
+
+CAddTaskDlg::CAddTaskDlg(TaskEditor& editor, UserPrompts& prompts, QWidget* parent)
+    : TaskDialogBase(TaskDialogLayout::Template::AddTask, editor, prompts, parent)
+{
+    // Opens as an every-day task, sequential play, at the current moment, volume 60000.
+    TaskFormValues initial;
+    initial.playDate = TaskFormValues::PlayDate::EveryDay;
+    initial.playModeLabel = TaskForm::Sequential.toString();
+    initial.start = initial.date = initial.end = QDateTime::currentDateTime();
+    initial.volume = TaskForm::volumeChoices().at(6);
+    showValues(initial);
+    setWeekdaysEnabled(false);
+}
+
+void CAddTaskDlg::accept()
+{
+    const TaskFormValues entered = values();
+    if (!acceptName(editor().checkNewName(entered.name)))
+        return;
+    const TaskEditor::Result result =
+        editor().addTask(TaskForm::formRow(entered), playlistEntries());
+    if (reportSave(result))
+        TaskDialogBase::accept();
+}

@@ -1,0 +1,31 @@
+#include "cmodifytaskdlg.h"
+
+#include "tasklistaccess.h"
+
+CModifyTaskDlg::CModifyTaskDlg(TaskEditor& editor, UserPrompts& prompts,
+                               const TaskRecord& selectedTask, int filePosition, QWidget* parent)
+    : TaskDialogBase(TaskDialogLayout::Template::ModifyTask, editor, prompts, parent),
+      m_filePosition(filePosition)
+{
+    const TaskFormValues stored =
+        TaskForm::valuesFromTask(selectedTask, QDateTime::currentDateTime());
+    showValues(stored);
+    setWeekdaysEnabled(stored.playDate != TaskFormValues::PlayDate::EveryDay &&
+                       stored.playDate != TaskFormValues::PlayDate::OneDay);
+    setPlaylistEntries(editor.readPlaylist(selectedTask.Name));
+}
+
+void CModifyTaskDlg::accept()
+{
+    if (m_filePosition < 0 || m_filePosition >= editor().storedTaskCount()) {
+        editor().list().showAllTasks();
+        TaskDialogBase::accept();
+        return;
+    }
+    const TaskFormValues entered = values();
+    if (!acceptName(editor().checkChangedName(m_filePosition, entered.name)))
+        return;
+    const TaskRecord row = TaskForm::formRow(entered, editor().storedTask(m_filePosition));
+    if (reportSave(editor().modifyTask(m_filePosition, row, playlistEntries())))
+        TaskDialogBase::accept();
+}

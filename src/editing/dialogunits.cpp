@@ -1,0 +1,54 @@
+#include "dialogunits.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// a * b / c rounded to the nearest integer, as MulDiv does.
+int mulDiv(int a, int b, int c)
+{
+    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+} // namespace
+
+DialogUnits::DialogUnits(const QFont& font)
+{
+    double em = font.pixelSize();
+    if (em <= 0) {
+        double dpi = 96.0;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            dpi = screen->logicalDotsPerInchY();
+        em = font.pointSizeF() * dpi / 72.0;
+    }
+    m_baseY = std::max(1, static_cast<int>(std::lround(em)));
+    m_baseX = std::max(1, static_cast<int>(std::lround(em / 2.0)));
+}
+
+QFont DialogUnits::dialogFont()
+{
+    QFont font;
+    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setPointSize(9);
+    return font;
+}
+
+int DialogUnits::x(int units) const
+{
+    return mulDiv(units, m_baseX, 4);
+}
+
+int DialogUnits::y(int units) const
+{
+    return mulDiv(units, m_baseY, 8);
+}
+
+QRect DialogUnits::rect(int x, int y, int width, int height) const
+{
+    const int left = this->x(x);
+    const int top = this->y(y);
+    return {left, top, this->x(x + width) - left, this->y(y + height) - top};
+}

@@ -1,0 +1,57 @@
+#include "taskcommands.h"
+
+#include "caddtaskdlg.h"
+#include "cmodifytaskdlg.h"
+#include "tasklistaccess.h"
+#include "userprompts.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TaskCommands::TaskCommands(TaskEditor& editor, UserPrompts& prompts, QWidget* window,
+                           QObject* parent)
+    : QObject(parent), m_editor(editor), m_prompts(prompts), m_window(window)
+{}
+
+void TaskCommands::addTask()
+{
+    CAddTaskDlg dialog(m_editor, m_prompts, m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        emit tasksChanged();
+}
+
+void TaskCommands::modifyTask()
+{
+    TaskListAccess& list = m_editor.list();
+    const int position = list.rowFilePosition(m_selectedRow);
+    m_selectedTask = position >= 0 ? list.rowRecord(m_selectedRow) : TaskRecord{};
+    m_selectedTask.Notes.clear();
+    CModifyTaskDlg dialog(m_editor, m_prompts, m_selectedTask, position, m_window);
+    if (dialog.exec() == QDialog::Accepted && position >= 0)
+        emit tasksChanged();
+}
+
+void TaskCommands::deleteTask()
+{
+    if (!m_prompts.askYesNo(m_window, u"删除"_s, u"确定要删除吗?"_s))
+        return;
+    TaskListAccess& list = m_editor.list();
+    const int position = list.rowFilePosition(m_selectedRow);
+    if (position < 0) {
+        list.showAllTasks();
+        return;
+    }
+    if (!m_editor.deleteTask(position)) {
+        m_prompts.warn(m_window, u"Tavolet"_s,
+                       u"播放任务未能删除,请检查程序目录是否可写.任务文件没有改动."_s);
+        return;
+    }
+    emit tasksChanged();
+}
+
+void TaskCommands::removeDisplayedRow()
+{
+    TaskListAccess& list = m_editor.list();
+    const int row = list.selectionMark();
+    if (row >= 0 && row < list.rowCount())
+        list.removeDisplayedRow(row);
+}

@@ -1,0 +1,92 @@
+#include "taskeditor.h"
+
+#include "playlist.h"
+#include "taskedit.h"
+#include "taskfile.h"
+#include "tasklistaccess.h"
+#include "taskname.h"
+
+TaskEditor::TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list)
+    : m_dataDir(std::move(dataDir)), m_table(table), m_list(list)
+{}
+
+// Names are compared as the task file gives them back and as playlist files are named:
+// trimmed. Two names that differ only in blanks at the ends would share one playlist file.
+bool TaskEditor::nameHeldByOther(const QString& name, int exceptPosition) const
+{
+    const QString wanted = TrimmedTaskName(name);
+    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
+    for (int i = 0; i < tasks.size(); ++i) {
+        if (i != exceptPosition && TrimmedTaskName(tasks.at(i).Name) == wanted)
+            return true;
+    }
+    return false;
+}
+
+TaskEditor::NameCheck TaskEditor::checkNewName(const QString& name) const
+{
+    if (name.isEmpty())
+        return NameCheck::Empty;
+    if (!IsValidTaskName(name))
+        return NameCheck::Unsafe;
+    return nameHeldByOther(name, -1) ? NameCheck::Duplicate : NameCheck::Ok;
+}
+
+TaskEditor::NameCheck TaskEditor::checkChangedName(int filePosition, const QString& name) const
+{
+    if (name.isEmpty())
+        return NameCheck::Ok;
+    if (!IsValidTaskName(name))
+        return NameCheck::Unsafe;
+    // A task keeps its own name even where a hand-edited file gave another task the same one.
+    if (TrimmedTaskName(name) == TrimmedTaskName(storedTask(filePosition).Name))
+        return NameCheck::Ok;
+    return nameHeldByOther(name, filePosition) ? NameCheck::Duplicate : NameCheck::Ok;
+}
+
+TaskRecord TaskEditor::storedTask(int filePosition) const
+{
+    return ReadTaskFile(m_dataDir).value(filePosition);
+}
+
+int TaskEditor::storedTaskCount() const
+{
+    return static_cast<int>(ReadTaskFile(m_dataDir).size());
+}
+
+QStringList TaskEditor::readPlaylist(const QString& taskName) const
+{
+    return ReadPlaylist(m_dataDir, taskName);
+}
+
+// The playlist is written after the task file, so that a task that could not be saved leaves
+// no playlist behind; a playlist that could not be saved is reported on its own.
+TaskEditor::Result TaskEditor::addTask(const TaskRecord& task, const QStringList& playlist)
+{
+    if (!AddTask(m_dataDir, task, m_table))
+        return Result::TaskNotSaved;
+    m_list.showAllTasks();
+    return WritePlaylist(m_dataDir, task.Name, playlist) ? Result::Saved : Result::PlaylistNotSaved;
+}
+
+TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& task,
+                                          const QStringList& playlist)
+{
+    if (!ModifyTask(m_dataDir, filePosition, task, m_table))
+        return Result::TaskNotSaved;
+    m_list.showAllTasks();
+    return WritePlaylist(m_dataDir, task.Name, playlist) ? Result::Saved : Result::PlaylistNotSaved;
+}
+
+// The task file is rewritten before the playlist goes, so that a failed save loses nothing.
+// A playlist that another task of the same name still uses stays.
+bool TaskEditor::deleteTask(int filePosition)
+{
+    const QString name = storedTask(filePosition).Name;
+    if (!DeleteTask(m_dataDir, filePosition, m_table))
+        return false;
+    m_list.showAllTasks();
+    if (!nameHeldByOther(name, -1))
+        DeletePlaylist(m_dataDir, name);
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "taskrecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TaskListAccess;
+
+// The task changes behind the editing dialogs and commands, without any widget: the name
+// rules, and add, modify and delete as one edit cycle each (reload, change one row, write the
+// whole task file, reload the scheduler's table), followed by the playlist file. A change
+// that cannot be saved leaves the files, the table and the list as they were.
+class TaskEditor
+{
+public:
+    enum class NameCheck
+    {
+        Ok,
+        Empty,
+        Unsafe,
+        Duplicate
+    };
+    enum class Result
+    {
+        Saved,
+        TaskNotSaved,
+        PlaylistNotSaved
+    };
+
+    TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
+
+    const QString& dataDir() const { return m_dataDir; }
+    TaskListAccess& list() const { return m_list; }
+
+    // A new task's name: not empty, usable as a playlist file name, not held by another task.
+    NameCheck checkNewName(const QString& name) const;
+    // A changed task's name: its own stored name is always accepted, and so is an empty one.
+    NameCheck checkChangedName(int filePosition, const QString& name) const;
+
+    // The task at a position of the task file as stored now; empty when there is none.
+    TaskRecord storedTask(int filePosition) const;
+    int storedTaskCount() const;
+    QStringList readPlaylist(const QString& taskName) const;
+
+    Result addTask(const TaskRecord& task, const QStringList& playlist);
+    Result modifyTask(int filePosition, const TaskRecord& task, const QStringList& playlist);
+    // Removes the task and, unless another task still uses the same name, its playlist file.
+    bool deleteTask(int filePosition);
+
+private:
+    bool nameHeldByOther(const QString& name, int exceptPosition) const;
+
+    QString m_dataDir;
+    TaskTable& m_table;
+    TaskListAccess& m_list;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "controlid.h"
+#include "fakelist.h"
+#include "scriptedprompts.h"
+#include "taskeditor.h"
+#include "taskfile.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// One temporary data directory with the editing objects around it, as the main view holds
+// them: the scheduler's table, the task list, the prompts and the editor.
+struct EditingFixture
+{
+    explicit EditingFixture(const QList<TaskRecord>& tasks = {})
+        : dir(prepare(tmp, tasks)), list(dir), editor(dir, table, list)
+    {
+        LoadTaskTable(dir, table);
+    }
+
+    static QString prepare(const QTemporaryDir& tmp, const QList<TaskRecord>& tasks)
+    {
+        qputenv("TAVOLET_DATA_DIR", tmp.path().toUtf8());
+        if (!tasks.isEmpty())
+            WriteTaskFile(tmp.path(), tasks);
+        return tmp.path();
+    }
+
+    QString path(const QString& name) const { return dir + u'/' + name; }
+    QByteArray bytes(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Every file of the data directory with its bytes, to show that nothing was written.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, bytes(name));
+        return files;
+    }
+
+    QTemporaryDir tmp;
+    QString dir;
+    TaskTable table;
+    FakeTaskList list;
+    ScriptedPrompts prompts;
+    TaskEditor editor;
+};
+
+template <typename T> T* control(const QWidget* dialog, int id)
+{
+    return ControlId::find<T>(dialog, id);
+}
+
+// Types into a widget the way a keyboard and an input method do: ASCII as key presses, other
+// characters as committed input-method text.
+inline void typeInto(QWidget* widget, const QString& text)
+{
+    widget->setFocus();
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, ch.toLatin1());
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(widget, &event);
+        }
+    }
+}
+
+inline void clickControl(const QWidget* dialog, int id)
+{
+    QWidget* widget = control<QWidget>(dialog, id);
+    QVERIFY2(widget, qPrintable(ControlId::objectName(id)));
+    QVERIFY2(widget->isEnabled(), qPrintable(ControlId::objectName(id)));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+}
+
+// Runs `act` on the modal dialog that the next call opens, once it is shown.
+template <typename Act> void whenModalShown(Act act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()); }, 5000))
+            qFatal("no modal dialog was shown");
+        act(modal);
+    });
+}
