@@ -29,8 +29,8 @@ public:
 
     IniEncoding encoding() const { return m_encoding; }
     QByteArray toBytes() const;
-    // Writes a temporary file in the same folder, flushes it to disk and renames it over
-    // `path`: afterwards the old or the new file is there, never neither and never half.
+    // Atomic replacement (writeFileAtomically): afterwards the old or the new file is
+    // there, never neither and never half.
     bool saveTo(const QString& path) const;
 
     // Sections in file order, duplicates included.

@@ -1,15 +1,10 @@
 // Editing and saving of IniDocument: the write side of the profile functions.
 #include "inidocument.h"
 
+#include "atomicfile.h"
 #include "inisyntax.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,16 +16,6 @@ void neutralise(QByteArray& bytes)
     for (char& c : bytes) {
         if (c == '\r' || c == '\n' || c == '\0')
             c = ' ';
-    }
-}
-
-void syncDirectory(const QString& filePath)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -202,16 +187,5 @@ QByteArray IniDocument::toBytes() const
 
 bool IniDocument::saveTo(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    syncDirectory(path);
-    return true;
+    return writeFileAtomically(path, toBytes());
 }

@@ -47,8 +47,20 @@ QString decodeIniText(QByteArrayView bytes, IniEncoding encoding)
         return QString::fromLatin1(bytes);
     if (encoding != IniEncoding::Gbk)
         return QString::fromUtf8(bytes);
+    // The converter drops an incomplete character at the very end; with a line feed after
+    // it, which no character takes as a trail byte, it becomes U+FFFD like any bad byte.
     QStringDecoder& decoder = gbDecoder();
-    QString text = decoder.decode(bytes);
+    bool tailAtRisk = false;
+    for (qsizetype i = std::max<qsizetype>(0, bytes.size() - 3); i < bytes.size(); ++i)
+        tailAtRisk = tailAtRisk || static_cast<unsigned char>(bytes[i]) >= 0x80;
+    QString text;
+    if (tailAtRisk) {
+        text = decoder.decode(bytes.toByteArray() + '\n');
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+    } else {
+        text = decoder.decode(bytes);
+    }
     decoder.resetState();
     return text;
 }
