@@ -154,6 +154,13 @@ void CLedClock::showEvent(QShowEvent* event)
     scheduleTick();
 }
 
+void CLedClock::hideEvent(QHideEvent* event)
+{
+    // A hidden clock (the window in the tray) needs no ticks; showing it again restarts them.
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
 void CLedClock::scheduleTick()
 {
     // Wake just after the next second begins, so the shown second never lags behind.

@@ -14,13 +14,36 @@ void CTickerStatic::SetSpeed(int speed)
     if (speed < -1000 || speed > 1000)
         return;
     if (speed == 0) {
+        m_running = false;
         m_timer.stop();
         return;
     }
     m_speed = speed;
     m_delay = std::abs(10000 / speed);
-    // A restart replaces the pending step, so a step of the old delay never arrives.
-    m_timer.start(m_delay, Qt::PreciseTimer, this);
+    m_running = true;
+    startSteps();
+}
+
+void CTickerStatic::startSteps()
+{
+    // A restart replaces the pending step, so a step of the old delay never arrives. Nobody
+    // sees a hidden ticker (the window in the tray): it then waits without waking the process.
+    if (m_running && isVisible())
+        m_timer.start(m_delay, Qt::PreciseTimer, this);
+    else
+        m_timer.stop();
+}
+
+void CTickerStatic::showEvent(QShowEvent* event)
+{
+    CColorTextStatic::showEvent(event);
+    startSteps();
+}
+
+void CTickerStatic::hideEvent(QHideEvent* event)
+{
+    CColorTextStatic::hideEvent(event);
+    m_timer.stop();
 }
 
 QList<int> CTickerStatic::segmentStarts() const

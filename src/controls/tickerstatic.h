@@ -18,7 +18,8 @@ public:
     void SetSpeed(int speed);
     int speed() const { return m_speed; }
     int delay() const { return m_delay; }
-    bool isScrolling() const { return m_timer.isActive(); }
+    // Whether the steps run (they pause by themselves while the ticker is not shown).
+    bool isScrolling() const { return m_running; }
 
     // Client x where the line starts.
     int scrollOffset() const { return m_offset; }
@@ -33,8 +34,13 @@ public:
 protected:
     int lineOrigin() const override { return m_offset; }
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void startSteps();
+
+    bool m_running = false;
     int m_speed = 0;
     int m_delay = 100;
     int m_offset = 0;

@@ -122,7 +122,17 @@ private slots:
         ticker.resize(100, 20);
         ticker.AddSegment(u"滚动"_s, Qt::blue);
         ticker.SetSpeed(1000);
+        ticker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ticker));
         QTRY_VERIFY_WITH_TIMEOUT(ticker.scrollOffset() <= -3, 5000);
+        // Hidden, it pauses where it is and goes on once shown again.
+        ticker.hide();
+        const int paused = ticker.scrollOffset();
+        QTest::qWait(50);
+        QCOMPARE(ticker.scrollOffset(), paused);
+        QVERIFY(ticker.isScrolling());
+        ticker.show();
+        QTRY_VERIFY_WITH_TIMEOUT(ticker.scrollOffset() <= paused - 3, 5000);
     }
 
     void replacingKeepsTheOffset()
