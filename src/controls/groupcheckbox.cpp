@@ -42,6 +42,12 @@ QList<QWidget*> CGroupCheckBox::governedControls() const
         if (widget->geometry().intersects(box))
             result.append(widget);
     }
+    // Controls placed inside the group box itself lie within it by definition.
+    for (QObject* child : m_groupBox->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget != this && !widget->isWindow())
+            result.append(widget);
+    }
     return result;
 }
 

@@ -21,7 +21,8 @@ public:
     // Enables or disables the governed controls by the check state.
     void Apply();
 
-    // The sibling controls that the group box governs, in the parent's child order.
+    // The governed controls: siblings in the parent's child order, then the group box's own
+    // children.
     QList<QWidget*> governedControls() const;
 
 private:

@@ -45,6 +45,10 @@ private slots:
             add("adjoinBottom", QRect(150, 200, 40, 20)),
             add("far", QRect(400, 300, 40, 20)),
         };
+        auto* child = new QPushButton(u"child"_s, group);
+        child->setObjectName(u"child"_s);
+        child->setGeometry(10, 20, 40, 20);
+        governed << child;
         auto* box = new CGroupCheckBox(u"下列日期不播放(节假日)"_s, &form);
         box->SetGroupBox(group);
 
