@@ -1,14 +1,16 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "tavoletapp.h"
 
-using namespace Qt::Literals::StringLiterals;
+#include <QApplication>
+
+#include <clocale>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(u"Mirelu多媒体定时播放系统"_s);
-    window.setMinimumSize(840, 680);
-    window.show();
+    // The player library reads numbers in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    CTavoletApp tavolet;
+    if (!tavolet.InitInstance())
+        return 1;
     return app.exec();
 }

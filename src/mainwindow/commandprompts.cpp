@@ -1,0 +1,36 @@
+#include "commandprompts.h"
+
+#include <QHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString CommandPrompt(int commandId)
+{
+    static const QHash<int, QString> prompts{
+        {1016, u"显示本日定时播放任务\n今日"_s},
+        {1017, u"显示包括本日在内的后7天的定时播放任务\n一周"_s},
+        {1018, u"显示包括本日在内的后31天的定时播放任务\n一月"_s},
+        {1002, u"显示所有的定时播放任务\n所有"_s},
+        {1019, u"新增定时播放任务\n新增"_s},
+        {1021, u"修改定时播放任务，修改前请先选中一行\n修改"_s},
+        {1022, u"删除定时播放任务，修改前请先选中一行\n删除"_s},
+        {1063, u"软件帮助文档\n帮助"_s},
+        {1068, u"给软件作者发邮件\n发邮件"_s},
+        {1020, u"软件开发者主页\n主页"_s},
+        {57664, u"显示程序信息、版本号和版权\n关于"_s},
+        {57665, u"退出应用程序\n退出"_s},
+        {59392, u"显示或隐藏工具栏\n切换工具栏"_s},
+        {59393, u"显示或隐藏状态栏\n切换状态栏"_s},
+    };
+    return prompts.value(commandId);
+}
+
+QString StatusLineOf(const QString& prompt)
+{
+    return prompt.section(u'\n', 0, 0);
+}
+
+QString ToolTipOf(const QString& prompt)
+{
+    return prompt.section(u'\n', 1, 1);
+}

@@ -1,0 +1,89 @@
+#include "holidaypanel.h"
+
+#include "commandids.h"
+#include "formcontrol.h"
+#include "groupcheckbox.h"
+#include "holidays.h"
+#include "userprompts.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+HolidayPanel::HolidayPanel(QWidget* form, const FormUnits& units, QString dataDir,
+                           HolidayTable& table, UserPrompts& prompts)
+    : QObject(form), m_dataDir(std::move(dataDir)), m_table(table), m_prompts(prompts),
+      m_groupBox(placeControl(new QGroupBox(form), 1122, units, 11, 152, 288, 104)),
+      m_groupCheck(placeControl(new CGroupCheckBox(u"下列日期不播放(节假日)"_s, form), 1121, units,
+                                257, 128, 73, 13))
+{
+    // The caption is drawn in red; every other colour of the form is the default one.
+    QPalette red = m_groupCheck->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    red.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+    m_groupCheck->setPalette(red);
+
+    placeControl(new QLabel(u"一周内"_s, form), 0, units, 15, 167, 24, 8);
+    const QString names[] = {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s, u"六"_s, u"日"_s};
+    for (int i = 0; i < 7; ++i)
+        m_restDays.append(
+            placeControl(new QCheckBox(names[i], form), 1045 + i, units, 15 + 24 * i, 177, 24, 10));
+    placeControl(new QLabel(u"一年内"_s, form), 0, units, 14, 193, 25, 8);
+    m_dates = placeControl(new QListWidget(form), 1081, units, 13, 205, 136, 36);
+    m_dates->setSortingEnabled(true);
+    m_dates->setFlow(QListView::TopToBottom);
+    m_dates->setWrapping(true);
+    m_dates->setResizeMode(QListView::Adjust);
+    placeControl(new QLabel(u"日历"_s, form), 0, units, 159, 207, 22, 8);
+    m_picker =
+        placeControl(new QDateEdit(QDate::currentDate(), form), 1006, units, 183, 205, 105, 17);
+    m_picker->setCalendarPopup(true);
+    m_picker->setDisplayFormat(u"yyyy-MM-dd"_s);
+    m_add = placeControl(new QPushButton(u"增加"_s, form), CommandId::HolidayAdd, units, 201, 227,
+                         30, 14);
+    m_delete = placeControl(new QPushButton(u"删除"_s, form), CommandId::HolidayDelete, units, 239,
+                            227, 30, 14);
+    connect(m_add, &QPushButton::clicked, this, &HolidayPanel::addDate);
+    connect(m_delete, &QPushButton::clicked, this, &HolidayPanel::deleteSelectedDate);
+}
+
+void HolidayPanel::LoadHolidays()
+{
+    m_dates->clear();
+    m_dates->addItems(::LoadHolidays(m_dataDir, m_table));
+}
+
+void HolidayPanel::attachGroup()
+{
+    m_groupCheck->SetGroupBox(m_groupBox);
+}
+
+void HolidayPanel::addDate()
+{
+    const QString date = m_picker->date().toString(u"yyyy-MM-dd"_s);
+    if (!m_prompts.askYesNo(m_dates->window(), u"添加不需要定时播放的日期"_s,
+                            u"确实要添加"_s + date + u"这个日期吗?"_s))
+        return;
+    m_dates->addItem(date);
+    writeHolidayFile();
+}
+
+void HolidayPanel::deleteSelectedDate()
+{
+    if (QListWidgetItem* item = m_dates->currentItem(); item && item->isSelected())
+        delete m_dates->takeItem(m_dates->row(item));
+    writeHolidayFile();
+}
+
+void HolidayPanel::writeHolidayFile()
+{
+    QStringList entries;
+    for (int i = 0; i < m_dates->count(); ++i)
+        entries.append(m_dates->item(i)->text());
+    WriteHolidayFile(m_dataDir, entries, m_table);
+}

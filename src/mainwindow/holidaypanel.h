@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class CGroupCheckBox;
+class FormUnits;
+class HolidayTable;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QWidget;
+class UserPrompts;
+
+// Group box 1122 under check box 1121 "下列日期不播放(节假日)": the rest-day boxes 1045..1051
+// and the holiday dates (list 1081 in calendar order, picker 1006, "增加" 1082, "删除" 1083),
+// kept equal to "date.ini" and the scheduler's holiday table.
+class HolidayPanel final : public QObject
+{
+    Q_OBJECT
+public:
+    HolidayPanel(QWidget* form, const FormUnits& units, QString dataDir, HolidayTable& table,
+                 UserPrompts& prompts);
+
+    // The rest-day box of a weekday, 0 = Sunday ("日", 1051) ... 6 = Saturday ("六", 1050).
+    QCheckBox* restDayBox(int dayOfWeek) const { return m_restDays.at((dayOfWeek + 6) % 7); }
+    CGroupCheckBox* groupCheck() const { return m_groupCheck; }
+    QGroupBox* groupBox() const { return m_groupBox; }
+    QListWidget* dateList() const { return m_dates; }
+    QDateEdit* picker() const { return m_picker; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* deleteButton() const { return m_delete; }
+
+    // Fills the list and the table from "date.ini".
+    void LoadHolidays();
+    // Governs the group by 1121; from the view's initial update, after the options.
+    void attachGroup();
+
+    // 1082: asks, then adds the picker's date. 1083: removes the selected date, no question.
+    void addDate();
+    void deleteSelectedDate();
+
+private:
+    void writeHolidayFile();
+
+    QString m_dataDir;
+    HolidayTable& m_table;
+    UserPrompts& m_prompts;
+    QGroupBox* m_groupBox;
+    CGroupCheckBox* m_groupCheck;
+    QList<QCheckBox*> m_restDays; // Monday first, as on the form
+    QListWidget* m_dates;
+    QDateEdit* m_picker;
+    QPushButton* m_add;
+    QPushButton* m_delete;
+};

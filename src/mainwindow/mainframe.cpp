@@ -1,0 +1,265 @@
+#include "mainframe.h"
+
+#include "aboutdlg.h"
+#include "commandids.h"
+#include "commandprompts.h"
+#include "productinfo.h"
+#include "programicons.h"
+#include "tavoletview.h"
+#include "truecolortoolbar.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_exit([](int code) { std::_Exit(code); })
+{
+    setObjectName(u"mainFrame"_s);
+    setWindowTitle(ProductInfo::windowTitle());
+    setWindowIcon(ProgramIcon());
+    // No maximize box: the form has one fixed layout.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setMinimumSize(kMinWidth, kMinHeight);
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createTray();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::setView(CTavoletView* view)
+{
+    m_view = view;
+    setCentralWidget(view);
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        if (it.key() < CommandId::TrayOpen && it.key() != CommandId::Exit &&
+            it.key() != CommandId::About)
+            it.value()->setEnabled(view->hasCommand(it.key()));
+    connect(view, &CTavoletView::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 15000); });
+    // Fit the frame around the form, no smaller than the minimum, centred on the screen.
+    adjustSize();
+    resize(size().expandedTo(minimumSize()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+QLabel* CMainFrame::statusPane(int index) const
+{
+    return m_panes.value(index);
+}
+
+QAction* CMainFrame::commandAction(int id) const
+{
+    return m_actions.value(id);
+}
+
+QAction* CMainFrame::addCommand(QMenu* menu, int id, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(u"cmd%1"_s.arg(id));
+    action->setData(id);
+    action->setStatusTip(StatusLineOf(CommandPrompt(id)));
+    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    if (!m_actions.contains(id))
+        m_actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::createMenus()
+{
+    QMenu* operate = menuBar()->addMenu(u"操作"_s);
+    addCommand(operate, CommandId::AddTask, u"新增播放任务"_s);
+    addCommand(operate, CommandId::ModifyTask, u"修改.."_s);
+    addCommand(operate, CommandId::RemoveRowFromDisplay, u"删除.."_s);
+    operate->addSeparator();
+    addCommand(operate, CommandId::Today, u"本日播放任务"_s);
+    addCommand(operate, CommandId::Week, u"本周.."_s);
+    addCommand(operate, CommandId::Month, u"本月.."_s);
+    addCommand(operate, CommandId::All, u"全部.."_s);
+    operate->addSeparator();
+    addCommand(operate, CommandId::Mail, u"发邮件"_s);
+    addCommand(operate, CommandId::Homepage, u"主页"_s);
+    operate->addSeparator();
+    addCommand(operate, CommandId::Exit, u"退出(&X)"_s);
+
+    QMenu* view = menuBar()->addMenu(u"查看(&V)"_s);
+    for (const auto& [id, text] : {std::pair{CommandId::ViewToolbar, u"工具栏(&T)"_s},
+                                   std::pair{CommandId::ViewStatusBar, u"状态栏(&S)"_s}}) {
+        QAction* action = addCommand(view, id, text);
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+
+    QMenu* backup = menuBar()->addMenu(u"备份  "_s);
+    addCommand(backup, CommandId::Backup, u"备份定时播放任务"_s);
+    backup->addSeparator();
+    addCommand(backup, CommandId::Import, u"导入定时播放任务"_s);
+
+    QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
+    addCommand(help, CommandId::About, u"关于(&A)..."_s);
+    help->addSeparator();
+    addCommand(help, CommandId::Help, u"软件使用说明"_s);
+
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(u"menu154"_s);
+    addCommand(m_trayMenu, CommandId::TrayOpen, u"打开"_s);
+    m_trayMenu->addSeparator();
+    addCommand(m_trayMenu, CommandId::TrayHide, u"隐藏"_s);
+    m_trayMenu->addSeparator();
+    m_actions.remove(CommandId::Exit);
+    addCommand(m_trayMenu, CommandId::Exit, u"退出"_s);
+    m_actions.insert(CommandId::Exit, operate->actions().constLast());
+}
+
+void CMainFrame::createToolBar()
+{
+    m_toolBar = new CTrueColorToolBar(u"工具栏"_s, this);
+    m_toolBar->setObjectName(u"toolbar128"_s);
+    m_toolBar->setIconSize(QSize(32, 32));
+    const int buttons[] = {CommandId::AddTask, CommandId::ModifyTask, CommandId::DeleteTask,
+                           CommandId::Today,   CommandId::Week,       CommandId::Month,
+                           CommandId::All,     CommandId::Mail,       CommandId::Homepage,
+                           CommandId::Help,    CommandId::Exit,       CommandId::NoHandler};
+    for (int id : buttons) {
+        std::function<void()> handler;
+        if (id != CommandId::NoHandler)
+            handler = [this, id] {
+                runCommand(id);
+            };
+        m_toolBar->addCommand(id, CommandPrompt(id), handler);
+    }
+    // There is no disabled strip: the toolbar keeps its own greyed look for 1023.
+    m_toolBar->SetTrueColorImages(32, 133, 211, 134);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    connect(m_actions.value(CommandId::ViewToolbar), &QAction::toggled, m_toolBar,
+            &QToolBar::setVisible);
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(u"statusBar"_s);
+    for (int i = 0; i < 4; ++i) {
+        auto* pane = new QLabel(this);
+        pane->setObjectName(u"pane%1"_s.arg(i));
+        m_panes.append(pane);
+    }
+    m_panes[0]->setText(u"就绪"_s);
+    m_panes[1]->setText(u"  "_s);
+    m_panes[2]->setText(u"  "_s);
+    m_panes[3]->setText(ProductInfo::contactLine());
+    // Pane 3 asks for 800 pixels; it gives way on a narrow window so that the prompts of
+    // pane 0 stay readable.
+    m_panes[3]->setMinimumWidth(1);
+    m_panes[3]->setFixedHeight(m_panes[3]->sizeHint().height());
+    m_panes[3]->resize(800, m_panes[3]->height());
+    m_panes[0]->setMinimumWidth(260);
+    bar->addWidget(m_panes[0], 1);
+    for (int i = 1; i < 4; ++i)
+        bar->addPermanentWidget(m_panes[i]);
+    connect(m_actions.value(CommandId::ViewStatusBar), &QAction::toggled, bar,
+            &QStatusBar::setVisible);
+}
+
+void CMainFrame::createTray()
+{
+    m_tray = new QSystemTrayIcon(TrayIcon(), this);
+    m_tray->setToolTip(u"Mirelu多媒体定时播放系统 "_s);
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+                    restoreFromTray();
+            });
+}
+
+void CMainFrame::restoreFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::runCommand(int id)
+{
+    switch (id) {
+    case CommandId::TrayOpen:
+        restoreFromTray();
+        return;
+    case CommandId::TrayHide:
+        hide();
+        return;
+    case CommandId::About:
+        showAbout();
+        return;
+    case CommandId::Exit:
+        close();
+        return;
+    case CommandId::ViewToolbar:
+    case CommandId::ViewStatusBar:
+        return; // the check state is the command
+    default:
+        if (m_view)
+            m_view->onCommand(id);
+    }
+}
+
+void CMainFrame::showAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateTrayForState();
+}
+
+void CMainFrame::updateTrayForState()
+{
+    if (!isMinimized()) {
+        m_tray->hide();
+        return;
+    }
+    // Without a notification area a hidden window could never be reached again: it stays
+    // an ordinary minimized window then.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray->show();
+    // Hiding inside the state change confuses some window managers; do it right after.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized())
+            hide();
+    });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, u"确定要退出吗？"_s,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(u"exitQuestion"_s);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        m_exit(0);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class CTavoletView;
+class CTrueColorToolBar;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+
+// The main window around the form: menus, toolbar, four-pane status bar, the tray icon
+// while minimized, the about box and the exit question.
+class CMainFrame final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 840;
+    static constexpr int kMinHeight = 680;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Hosts the view, routes the commands to it, and fits the frame around the form.
+    void setView(CTavoletView* view);
+    CTavoletView* view() const { return m_view; }
+
+    CTrueColorToolBar* toolBar() const { return m_toolBar; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QLabel* statusPane(int index) const;
+    QAction* commandAction(int id) const;
+
+    // Ends the process on a confirmed exit; by default at once, without orderly shutdown:
+    // every data file has already been saved, and the player and timers die with the process.
+    void setProcessExit(std::function<void(int)> exit) { m_exit = std::move(exit); }
+    void showAbout();
+    void restoreFromTray();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createTray();
+    QAction* addCommand(QMenu* menu, int id, const QString& text);
+    void runCommand(int id);
+    void updateTrayForState();
+
+    CTavoletView* m_view = nullptr;
+    CTrueColorToolBar* m_toolBar = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QList<QLabel*> m_panes;
+    QHash<int, QAction*> m_actions;
+    std::function<void(int)> m_exit;
+};

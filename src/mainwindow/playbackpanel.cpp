@@ -1,0 +1,153 @@
+#include "playbackpanel.h"
+
+#include "commandids.h"
+#include "formcontrol.h"
+#include "tickerstatic.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+PlaybackPanel::PlaybackPanel(QWidget* form, const FormUnits& units)
+    : QObject(form), m_form(form),
+      m_playerPlace(placeControl(new QWidget(form), 1077, units, 399, 151, 133, 78)),
+      m_stop(placeControl(new QPushButton(u"停止当前播放"_s, form), CommandId::StopPlaying, units,
+                          325, 215, 68, 15)),
+      m_currentTask(placeControl(new QLineEdit(form), 1043, units, 397, 240, 143, 12)),
+      m_playlist(placeControl(new QListWidget(form), 1037, units, 397, 273, 136, 58)),
+      m_sequential(
+          placeControl(new QRadioButton(u"顺序播放"_s, form), 1112, units, 351, 288, 44, 10)),
+      m_loop(placeControl(new QRadioButton(u"循环播放"_s, form), 1071, units, 351, 300, 43, 10)),
+      m_random(placeControl(new QRadioButton(u"随机播放"_s, form), 1110, units, 351, 312, 44, 10)),
+      m_ticker(placeControl(new CTickerStatic(form), 1125, units, 228, 348, 320, 11))
+{
+    auto* layout = new QVBoxLayout(m_playerPlace);
+    layout->setContentsMargins(0, 0, 0, 0);
+    placeControl(new QLabel(u"当前播放任务:"_s, form), 0, units, 343, 241, 52, 9);
+    placeControl(new QLabel(u"播放列表内容"_s, form), 0, units, 395, 263, 49, 8);
+    placeControl(new QLabel(u"播放模式:"_s, form), 0, units, 354, 275, 37, 8);
+    m_currentTask->setReadOnly(true);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* radio : {m_sequential, m_loop, m_random})
+        group->addButton(radio);
+}
+
+void PlaybackPanel::setVolumeControls(QSlider* slider, QLabel* label)
+{
+    m_volumeSlider = slider;
+    m_volumeLabel = label;
+}
+
+void PlaybackPanel::setPlayerWidget(QWidget* player)
+{
+    m_playerPlace->layout()->addWidget(player);
+}
+
+QRadioButton* PlaybackPanel::radio(PlayModeRadio radio) const
+{
+    switch (radio) {
+    case PlayModeRadio::Sequential:
+        return m_sequential;
+    case PlayModeRadio::Loop:
+        return m_loop;
+    case PlayModeRadio::Random:
+        return m_random;
+    }
+    return m_sequential;
+}
+
+int PlaybackPanel::playlistCount() const
+{
+    return m_playlist->count();
+}
+
+QString PlaybackPanel::playlistLine(int row) const
+{
+    const QListWidgetItem* item = m_playlist->item(row);
+    return item ? item->text() : QString();
+}
+
+void PlaybackPanel::clearPlaylist()
+{
+    m_playlist->clear();
+}
+
+void PlaybackPanel::appendPlaylistLine(const QString& line)
+{
+    m_playlist->addItem(line);
+}
+
+void PlaybackPanel::removePlaylistLine(int row)
+{
+    delete m_playlist->takeItem(row);
+}
+
+void PlaybackPanel::selectPlaylistLine(int row)
+{
+    m_playlist->setCurrentRow(row);
+}
+
+int PlaybackPanel::selectedPlaylistLine() const
+{
+    const QList<QListWidgetItem*> selected = m_playlist->selectedItems();
+    return selected.isEmpty() ? -1 : m_playlist->row(selected.first());
+}
+
+void PlaybackPanel::setPlaylistUpdatesEnabled(bool on)
+{
+    m_playlist->setUpdatesEnabled(on);
+}
+
+bool PlaybackPanel::isPlayModeChecked(PlayModeRadio radio) const
+{
+    return this->radio(radio)->isChecked();
+}
+
+void PlaybackPanel::setPlayModeChecked(PlayModeRadio radio, bool checked)
+{
+    QRadioButton* button = this->radio(radio);
+    // An exclusive group refuses to clear its checked button directly.
+    auto* group = button->group();
+    group->setExclusive(false);
+    button->setChecked(checked);
+    group->setExclusive(true);
+}
+
+void PlaybackPanel::setCurrentTaskText(const QString& text)
+{
+    m_currentTask->setText(text);
+}
+
+void PlaybackPanel::tickerRemoveSegment(int index)
+{
+    m_ticker->RemoveSegment(index);
+}
+
+void PlaybackPanel::tickerAddSegment(const QString& text, quint32 colour)
+{
+    m_ticker->AddSegment(text, QColor::fromRgb(colour));
+}
+
+void PlaybackPanel::setVolumeSlider(int value)
+{
+    if (m_volumeSlider)
+        m_volumeSlider->setValue(value);
+}
+
+void PlaybackPanel::setVolumeLabel(const QString& text)
+{
+    if (m_volumeLabel)
+        m_volumeLabel->setText(text);
+}
+
+QStringList PlaybackPanel::chooseMediaFiles()
+{
+    return m_chooser ? m_chooser() : QStringList();
+}

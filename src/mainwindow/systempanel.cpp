@@ -1,0 +1,71 @@
+#include "systempanel.h"
+
+#include "commandids.h"
+#include "formcontrol.h"
+#include "ledclock.h"
+#include "linkstatic.h"
+#include "productinfo.h"
+#include "shutdowntime.h"
+#include "shutdowntimesetting.h"
+#include "systemvolume.h"
+#include "userprompts.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimeEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+SystemPanel::SystemPanel(QWidget* form, const FormUnits& units, QString dataDir,
+                         UserPrompts& prompts)
+    : QObject(form), m_dataDir(std::move(dataDir)), m_prompts(prompts),
+      m_volume(placeControl(new QSlider(Qt::Horizontal, form), 1056, units, 97, 268, 135, 15)),
+      m_volumeLabel(placeControl(new QLabel(form), 1057, units, 65, 273, 33, 8)),
+      m_shutdownBox(
+          placeControl(new QCheckBox(u"开启定时关机"_s, form), 1076, units, 25, 301, 60, 10)),
+      m_picker(placeControl(new QTimeEdit(form), 1044, units, 87, 297, 60, 18)),
+      m_setShutdown(placeControl(new QPushButton(u"确定"_s, form), CommandId::ShutdownSet, units,
+                                 153, 298, 54, 16)),
+      m_link(placeControl(new CLinkStatic(u"视频定时播放版本点此下载"_s, form), 1123, units, 223,
+                          315, 105, 11)),
+      m_clock(placeControl(new CLedClock(form), 1023, units, 13, 347, 167, 15))
+{
+    placeControl(new QLabel(u"系统音量:"_s, form), 0, units, 23, 274, 39, 8);
+    // A time edit works in UTC unless told otherwise; the shutdown time is local.
+    m_picker->setTimeSpec(Qt::LocalTime);
+    m_picker->setDisplayFormat(u"HH:mm:ss"_s);
+    connect(m_setShutdown, &QPushButton::clicked, this, &SystemPanel::setShutdownTime);
+    // Only the user's own moves set the system volume; the controller moves it with a value
+    // it has already applied, and a restore must never change the volume.
+    connect(m_volume, &QSlider::actionTriggered, this, [this] {
+        const int position = m_volume->sliderPosition();
+        m_volumeLabel->setText(QString::number(position));
+        SetSystemVolume(position);
+    });
+}
+
+void SystemPanel::restoreShutdownTime(qint64 nowSecs)
+{
+    m_shutdownTime = ReadShutdownTime(m_dataDir);
+    m_picker->setDateTime(
+        QDateTime::fromSecsSinceEpoch(shutdownPickerMoment(m_shutdownTime, nowSecs)));
+}
+
+void SystemPanel::restoreVolume()
+{
+    const QSignalBlocker blocker(m_volume);
+    m_volume->setRange(0, 65535);
+    const qint64 volume = GetSystemVolume();
+    m_volume->setValue(static_cast<int>(std::clamp<qint64>(volume, 0, 65535)));
+    m_volumeLabel->setText(QString::number(static_cast<quint32>(volume)));
+}
+
+void SystemPanel::setShutdownTime()
+{
+    m_shutdownTime = shutdownTimeFromPicker(m_picker->dateTime().toSecsSinceEpoch());
+    WriteShutdownTime(m_dataDir, m_shutdownTime);
+    m_prompts.inform(m_picker->window(), ProductInfo::appTitle(), shutdownTimeSetMessage());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+class CLedClock;
+class CLinkStatic;
+class FormUnits;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimeEdit;
+class QWidget;
+class UserPrompts;
+
+// The lower left of the form: the system volume (slider 1056, number 1057), the scheduled
+// shutdown (box 1076, picker 1044, "确定" 1075), the video edition's link 1123 and clock 1023.
+class SystemPanel final : public QObject
+{
+    Q_OBJECT
+public:
+    SystemPanel(QWidget* form, const FormUnits& units, QString dataDir, UserPrompts& prompts);
+
+    QSlider* volumeSlider() const { return m_volume; }
+    QLabel* volumeLabel() const { return m_volumeLabel; }
+    QCheckBox* shutdownBox() const { return m_shutdownBox; }
+    QTimeEdit* shutdownPicker() const { return m_picker; }
+    QPushButton* shutdownButton() const { return m_setShutdown; }
+    CLinkStatic* downloadLink() const { return m_link; }
+    CLedClock* clock() const { return m_clock; }
+    QString shutdownTime() const { return m_shutdownTime; }
+
+    // Reads the stored shutdown time and shows it, on today's date, in the picker.
+    void restoreShutdownTime(qint64 nowSecs);
+    // Range 0..65535 and the current system volume; -1 (no mixer) shows as 4294967295.
+    void restoreVolume();
+
+    // 1075: the picker's time of day becomes the shutdown time and is stored.
+    void setShutdownTime();
+
+private:
+    QString m_dataDir;
+    UserPrompts& m_prompts;
+    QString m_shutdownTime;
+    QSlider* m_volume;
+    QLabel* m_volumeLabel;
+    QCheckBox* m_shutdownBox;
+    QTimeEdit* m_picker;
+    QPushButton* m_setShutdown;
+    CLinkStatic* m_link;
+    CLedClock* m_clock;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "taskfilter.h"
+#include "tasklistaccess.h"
+
+#include <QHash>
+#include <QObject>
+
+class CListCtrlCl;
+class Clock;
+class FormUnits;
+class QPushButton;
+class QWidget;
+
+// The upper part of the form: task list 1001 with its sort hint, the task buttons and the four
+// filter buttons. Every row carries the position of its task in the task file, so the editing
+// commands find the same task again after a reload, whatever filter or sort is shown.
+class TaskListPanel final : public QObject, public TaskListAccess
+{
+    Q_OBJECT
+public:
+    TaskListPanel(QWidget* form, const FormUnits& units, QString dataDir, const Clock& clock);
+
+    CListCtrlCl* list() const { return m_list; }
+    QPushButton* button(int id) const { return m_buttons.value(id); }
+
+    // Columns, colours, row height and fonts; once, from the view's initial update.
+    void setUpColumns();
+    // Refills the list from the task file with the tasks the filter lists, in file order.
+    void fill(TaskFilter filter);
+    // A click on a column header: that column ascending, or the other direction when it is
+    // already the sorted one. Only the display changes.
+    void sortByColumn(int column);
+
+    int sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_ascending; }
+    // The row last clicked with the mouse, -1 for none or a click beside the rows.
+    int selectedRow() const { return m_selectedRow; }
+
+    int rowCount() const override;
+    TaskRecord rowRecord(int row) const override;
+    int rowFilePosition(int row) const override;
+    void showAllTasks() override;
+    void removeDisplayedRow(int row) override;
+    int selectionMark() const override;
+
+signals:
+    // Double-click on the list: the modify command, for the row recorded by the click.
+    void modifyRequested();
+
+private:
+    QString m_dataDir;
+    const Clock& m_clock;
+    CListCtrlCl* m_list;
+    QHash<int, QPushButton*> m_buttons;
+    int m_sortColumn = -1;
+    bool m_ascending = true;
+    int m_selectedRow = -1;
+};

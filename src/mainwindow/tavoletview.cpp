@@ -1,0 +1,256 @@
+#include "tavoletview.h"
+
+#include "backupcommands.h"
+#include "clock.h"
+#include "commandids.h"
+#include "cwmpplayer4.h"
+#include "holidaypanel.h"
+#include "ledclock.h"
+#include "linkstatic.h"
+#include "listctrlcl.h"
+#include "logindpoweroff.h"
+#include "optionboxes.h"
+#include "playbackcontroller.h"
+#include "playbackpanel.h"
+#include "playbackportadapter.h"
+#include "playerarea.h"
+#include "productinfo.h"
+#include "qttimerfacility.h"
+#include "scheduler.h"
+#include "schedulertimers.h"
+#include "screensaverinhibitor.h"
+#include "shellcommands.h"
+#include "skin.h"
+#include "systempanel.h"
+#include "taskcommands.h"
+#include "taskeditor.h"
+#include "taskfile.h"
+#include "tasklistpanel.h"
+#include "tickerstatic.h"
+#include "userprompts.h"
+#include "viewschedulerlink.h"
+#include "viewtooltips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_env(std::move(environment)), m_units(FormUnits::formFont())
+{
+    setObjectName(u"form101"_s);
+    setFont(FormUnits::formFont());
+    if (!m_env.clock)
+        m_env.clock = (m_ownClock = std::make_unique<SystemClock>()).get();
+    if (!m_env.timers)
+        m_env.timers = (m_ownTimers = std::make_unique<QtTimerFacility>()).get();
+    if (!m_env.power)
+        m_env.power = (m_ownPower = std::make_unique<LogindPowerOff>()).get();
+    if (!m_env.prompts)
+        m_env.prompts = &QtUserPrompts::instance();
+
+    const QString& dir = m_env.dataDir;
+    m_taskList = new TaskListPanel(this, m_units, dir, *m_env.clock);
+    m_holidayPanel = new HolidayPanel(this, m_units, dir, m_holidays, *m_env.prompts);
+    m_system = new SystemPanel(this, m_units, dir, *m_env.prompts);
+    m_playback = new PlaybackPanel(this, m_units);
+    m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
+    m_hidden = HiddenControls::create(this, m_units);
+    m_options = new OptionBoxes(dir, this);
+    createOptionBoxes();
+    m_toolTips = new ViewToolTips(this);
+    m_screenSaver = new ScreenSaverInhibitor(this);
+    m_shell = new ShellCommands(this);
+
+    m_player = std::make_unique<CWMPPlayer4>();
+    m_playback->setPlayerWidget(new PlayerArea(*m_player, m_playback->playerPlace()));
+    m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
+    m_controller = std::make_unique<PlaybackController>(*m_playback, *m_player, *m_timers, dir);
+    m_link = std::make_unique<ViewSchedulerLink>(*m_holidayPanel, *m_system);
+    m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+    m_scheduler =
+        std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, *m_link, *m_port, *m_env.power);
+    m_scheduler->shutdown().setStatusReporter(
+        [this](const QString& message) { emit statusMessage(message); });
+    m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
+    m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
+    m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
+    m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
+
+    connect(m_taskList->list(), &CListCtrlCl::rowClicked, m_taskCommands,
+            &TaskCommands::setSelectedRow);
+    connect(m_taskList, &TaskListPanel::modifyRequested, m_taskCommands, &TaskCommands::modifyTask);
+    for (int id : {CommandId::AddTask, CommandId::ModifyTask, CommandId::DeleteTask})
+        connect(m_taskList->button(id), &QPushButton::clicked, this, [this, id] { onCommand(id); });
+    connect(m_playback->stopButton(), &QPushButton::clicked, this,
+            [this] { m_controller->stopCurrentPlayback(); });
+    const std::pair<int, void (PlaybackController::*)()> manual[] = {
+        {1060, &PlaybackController::manualPlay},
+        {1062, &PlaybackController::addManualFiles},
+        {1039, &PlaybackController::deleteSelectedLine},
+        {1042, &PlaybackController::StopPlayback}};
+    for (const auto& [id, handler] : manual)
+        connect(qobject_cast<QPushButton*>(m_hidden.byId.value(id)), &QPushButton::clicked, this,
+                [this, h = handler] { (m_controller.get()->*h)(); });
+    resize(formSize());
+}
+
+CTavoletView::~CTavoletView() = default;
+
+QSize CTavoletView::formSize() const
+{
+    return m_units.toPixels(0, 0, 549, 375).size();
+}
+
+void CTavoletView::createOptionBoxes()
+{
+    m_options->add(u"是否播放时全屏"_s, m_hidden.fullScreenBox);
+    m_options->add(u"是否循环"_s, m_playback->radio(PlayModeRadio::Loop));
+    m_options->add(u"是否使用设定的音量"_s, m_hidden.presetVolumeBox);
+    m_options->add(u"是否执行关机时间"_s, m_system->shutdownBox());
+    const QString days[] = {u"周一"_s, u"周二"_s, u"周三"_s, u"周四"_s,
+                            u"周五"_s, u"周六"_s, u"周日"_s};
+    for (int i = 0; i < 7; ++i)
+        m_options->add(days[i], m_holidayPanel->restDayBox((i + 1) % 7));
+}
+
+void CTavoletView::OnInitialUpdate()
+{
+    const qint64 now = m_env.clock->nowSecs();
+    std::srand(static_cast<unsigned>(now));
+    m_system->restoreShutdownTime(now);
+    m_screenSaver->inhibit();
+    m_playback->radio(PlayModeRadio::Sequential)->setChecked(true);
+    m_holidayPanel->LoadHolidays();
+    m_system->restoreVolume();
+    m_system->clock()->SetDigitColour(QColor(0, 255, 0));
+    m_taskList->setUpColumns();
+    m_taskList->fill(TaskFilter::All);
+    m_options->restore();
+    LoadTaskTable(m_env.dataDir, m_tasks);
+    m_holidayPanel->attachGroup();
+    m_system->downloadLink()->SetURL(ProductInfo::downloadUrl());
+    setUpTicker();
+    setUpToolTips();
+    m_scheduler->start();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Skin::attach(*app, m_env.skinDirectories);
+}
+
+void CTavoletView::setUpTicker()
+{
+    CTickerStatic* ticker = m_playback->ticker();
+    ticker->SetBackground(QColor(202, 225, 243));
+    ticker->SetSpeed(500);
+    ticker->AddSegment(ProductInfo::welcomeText(), QColor(0, 128, 255));
+}
+
+void CTavoletView::setUpToolTips()
+{
+    const std::pair<int, const char16_t*> tips[] = {
+        {CommandId::AddTask, u" 新增定时播放任务."},
+        {CommandId::ModifyTask, u"修改定时播放任务：修改时请先选择一行."},
+        {CommandId::DeleteTask, u" 删除定时播放任务：删除时请先选择一行."},
+        {CommandId::Today, u"列出今日的定时播放任务"},
+        {CommandId::Week, u" 列出本周的定时播放任务"},
+        {CommandId::Month, u"列出本月的定时播放任务"},
+        {CommandId::All, u"列出所有定时播放任务"},
+        {CommandId::HolidayAdd, u"增加:点击日历，选择日期, 点击‘增加’按钮"},
+        {CommandId::HolidayDelete, u"删除: 选择左边的一个日期，点击‘删除’按钮"}};
+    for (const auto& [id, text] : tips)
+        m_toolTips->addTool(findChild<QWidget*>(u"idc%1"_s.arg(id)), QString::fromUtf16(text));
+}
+
+bool CTavoletView::hasCommand(int id) const
+{
+    switch (id) {
+    case CommandId::All:
+    case CommandId::Today:
+    case CommandId::Week:
+    case CommandId::Month:
+    case CommandId::AddTask:
+    case CommandId::ModifyTask:
+    case CommandId::DeleteTask:
+    case CommandId::RemoveRowFromDisplay:
+    case CommandId::Backup:
+    case CommandId::Import:
+    case CommandId::Help:
+    case CommandId::Mail:
+    case CommandId::Homepage:
+    case CommandId::DownloadVideoEdition:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTavoletView::onCommand(int id)
+{
+    switch (id) {
+    case CommandId::All:
+        m_taskList->fill(TaskFilter::All);
+        return true;
+    case CommandId::Today:
+        m_taskList->fill(TaskFilter::Today);
+        return true;
+    case CommandId::Week:
+        m_taskList->fill(TaskFilter::Week);
+        return true;
+    case CommandId::Month:
+        m_taskList->fill(TaskFilter::Month);
+        return true;
+    case CommandId::AddTask:
+        m_taskCommands->addTask();
+        return true;
+    case CommandId::ModifyTask:
+        m_taskCommands->modifyTask();
+        return true;
+    case CommandId::DeleteTask:
+        m_taskCommands->deleteTask();
+        return true;
+    case CommandId::RemoveRowFromDisplay:
+        m_taskCommands->removeDisplayedRow();
+        return true;
+    case CommandId::Backup:
+        m_backup->backupTasks();
+        return true;
+    case CommandId::Import:
+        m_backup->importTasks();
+        return true;
+    case CommandId::Help:
+        m_shell->OpenHelp();
+        return true;
+    case CommandId::Mail:
+        m_shell->SendMail();
+        return true;
+    case CommandId::Homepage:
+        m_shell->OpenHomepage();
+        return true;
+    case CommandId::DownloadVideoEdition:
+        m_shell->OpenDownload();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTavoletView::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the form's own surface (or a plain label) drags the whole window.
+    if (event->button() == Qt::LeftButton) {
+        QWidget* hit = childAt(event->position().toPoint());
+        if (!hit || qobject_cast<QLabel*>(hit)) {
+            if (QWindow* handle = window()->windowHandle())
+                handle->startSystemMove();
+        }
+    }
+    QWidget::mousePressEvent(event);
+}

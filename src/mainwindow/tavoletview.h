@@ -1,0 +1,116 @@
+#pragma once
+
+#include "formunits.h"
+#include "hiddencontrols.h"
+#include "holidaytable.h"
+#include "taskrecord.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BackupCommands;
+class Clock;
+class CWMPPlayer4;
+class HolidayPanel;
+class OptionBoxes;
+class PlaybackController;
+class PlaybackPanel;
+class PlaybackPortAdapter;
+class PowerOffRequester;
+class Scheduler;
+class SchedulerTimers;
+class ScreenSaverInhibitor;
+class ShellCommands;
+class SystemPanel;
+class TaskCommands;
+class TaskEditor;
+class TaskListPanel;
+class TimerFacility;
+class UserPrompts;
+class ViewSchedulerLink;
+class ViewToolTips;
+
+// What the view runs on. Every member left empty gets the real thing: the wall clock, Qt
+// timers, logind's power-off, the real message boxes. Tests pass simulated time and answers.
+struct ViewEnvironment
+{
+    QString dataDir;
+    const Clock* clock = nullptr;
+    TimerFacility* timers = nullptr;
+    PowerOffRequester* power = nullptr;
+    UserPrompts* prompts = nullptr;
+    // Directories searched for "skin.qss".
+    QStringList skinDirectories;
+};
+
+// The main form: every control of the window, the task and holiday tables, the scheduler and
+// the playback of the whole program. The control groups live in panels of their own; the view
+// creates them, brings them to life in OnInitialUpdate() and routes commands to them.
+class CTavoletView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CTavoletView(ViewEnvironment environment, QWidget* parent = nullptr);
+    ~CTavoletView() override;
+
+    // Once, after the frame has created the view: restores every state and starts the scheduler.
+    void OnInitialUpdate();
+
+    // Runs a command of the menus, toolbar or form; false when the view has no handler for it.
+    bool onCommand(int id);
+    bool hasCommand(int id) const;
+
+    const QString& dataDir() const { return m_env.dataDir; }
+    const TaskTable& taskTable() const { return m_tasks; }
+    const HolidayTable& holidayTable() const { return m_holidays; }
+    TaskListPanel* taskList() const { return m_taskList; }
+    HolidayPanel* holidays() const { return m_holidayPanel; }
+    SystemPanel* system() const { return m_system; }
+    PlaybackPanel* playback() const { return m_playback; }
+    PlaybackController& controller() const { return *m_controller; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+    ViewToolTips* toolTips() const { return m_toolTips; }
+    ScreenSaverInhibitor* screenSaver() const { return m_screenSaver; }
+    const HiddenControls& hiddenControls() const { return m_hidden; }
+    QSize formSize() const;
+
+signals:
+    // A text for status pane 0 (for example a refused power-off).
+    void statusMessage(const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void createOptionBoxes();
+    void setUpTicker();
+    void setUpToolTips();
+
+    ViewEnvironment m_env;
+    FormUnits m_units;
+    TaskTable m_tasks;
+    HolidayTable m_holidays;
+    std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<TimerFacility> m_ownTimers;
+    std::unique_ptr<PowerOffRequester> m_ownPower;
+    TaskListPanel* m_taskList;
+    HolidayPanel* m_holidayPanel;
+    SystemPanel* m_system;
+    PlaybackPanel* m_playback;
+    HiddenControls m_hidden;
+    OptionBoxes* m_options;
+    ViewToolTips* m_toolTips;
+    ScreenSaverInhibitor* m_screenSaver;
+    ShellCommands* m_shell;
+    std::unique_ptr<CWMPPlayer4> m_player;
+    std::unique_ptr<SchedulerTimers> m_timers;
+    std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<ViewSchedulerLink> m_link;
+    std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<TaskEditor> m_editor;
+    TaskCommands* m_taskCommands;
+    std::unique_ptr<BackupCommands> m_backup;
+};

@@ -1,0 +1,84 @@
+#include "mainframe.h"
+#include "screensaverinhibitor.h"
+#include "tavoletapp.h"
+#include "tavoletview.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The real program on a private X server with a notification area and a screen saver.
+class TestDesktop final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowShowsWithTitleAndMinimumSize();
+    void screenSaverIsInhibitedAtStart();
+    void minimizeHidesIntoTrayAndActivationRestores();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CTavoletApp> m_app;
+};
+
+void TestDesktop::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("TAVOLET_DATA_DIR", m_dir.path().toLocal8Bit());
+    QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+    m_app = std::make_unique<CTavoletApp>();
+    QVERIFY(m_app->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->mainFrame()));
+}
+
+void TestDesktop::windowShowsWithTitleAndMinimumSize()
+{
+    CMainFrame* frame = m_app->mainFrame();
+    QCOMPARE(frame->windowTitle(), u"Mirelu多媒体定时播放系统"_s);
+    QCOMPARE(frame->minimumSize(), QSize(840, 680));
+    QVERIFY(frame->width() >= 840 && frame->height() >= 680);
+    QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+    frame->resize(500, 400);
+    QTRY_VERIFY(frame->width() >= 840 && frame->height() >= 680);
+}
+
+void TestDesktop::screenSaverIsInhibitedAtStart()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->mainFrame()->view()->screenSaver()->isInhibited(), 10000);
+    QDBusMessage calls = QDBusMessage::createMethodCall(
+        u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
+        u"org.freedesktop.DBus.Mock"_s, u"GetMethodCalls"_s);
+    calls << u"Inhibit"_s;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(calls);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!reply.arguments().isEmpty());
+}
+
+void TestDesktop::minimizeHidesIntoTrayAndActivationRestores()
+{
+    CMainFrame* frame = m_app->mainFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QVERIFY(!frame->trayIcon()->isVisible());
+    frame->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 10000);
+    QVERIFY(frame->trayIcon()->isVisible());
+    QCOMPARE(frame->trayIcon()->toolTip(), u"Mirelu多媒体定时播放系统 "_s);
+    const QStringList menu{u"打开"_s, QString(), u"隐藏"_s, QString(), u"退出"_s};
+    QStringList texts;
+    for (const QAction* action : frame->trayMenu()->actions())
+        texts.append(action->text());
+    QCOMPARE(texts, menu);
+
+    emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible() && !frame->isMinimized(), 10000);
+    QTRY_VERIFY(!frame->trayIcon()->isVisible());
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,250 @@
+#include "fakeprompts.h"
+#include "groupcheckbox.h"
+#include "headerctrlcl.h"
+#include "holidaypanel.h"
+#include "holidays.h"
+#include "listctrlcl.h"
+#include "mainframe.h"
+#include "options.h"
+#include "playbackpanel.h"
+#include "schedulertimers.h"
+#include "shutdowntime.h"
+#include "simulatedtime.h"
+#include "systempanel.h"
+#include "taskfile.h"
+#include "tasklistpanel.h"
+#include "tavoletview.h"
+#include "viewtooltips.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TaskRecord task(const QString& name, const QString& time, const QString& device)
+{
+    return TaskRecord{name, time, u"23:00:00"_s, u"60000"_s, device, u"顺序播放"_s, QString()};
+}
+
+} // namespace
+
+class TestTavoletView final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void initialUpdateRestoresEveryState();
+    void withoutFilesEverythingStartsOff();
+    void optionClicksWriteTheFile();
+    void holidayAddAsksAndDeleteDoesNot();
+    void headerClicksSortAndTheStateSurvivesFills();
+    void exitQuestionNoKeepsRunning();
+
+private:
+    std::unique_ptr<CTavoletView> makeView();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    // Thursday 2026-12-24 10:00:00 local time.
+    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
+    std::unique_ptr<ManualTimerFacility> m_timers;
+    FakePrompts m_prompts;
+};
+
+void TestTavoletView::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_timers = std::make_unique<ManualTimerFacility>(m_clock);
+    m_prompts = FakePrompts();
+}
+
+std::unique_ptr<CTavoletView> TestTavoletView::makeView()
+{
+    ViewEnvironment environment;
+    environment.dataDir = m_dir->path();
+    environment.clock = &m_clock;
+    environment.timers = m_timers.get();
+    environment.prompts = &m_prompts;
+    auto view = std::make_unique<CTavoletView>(environment);
+    view->OnInitialUpdate();
+    return view;
+}
+
+void TestTavoletView::initialUpdateRestoresEveryState()
+{
+    const QString dir = m_dir->path();
+    QVERIFY(WriteTaskFile(dir, {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
+                                task(u"班会"_s, u"2026-12-31 09:00:00"_s, u"指定的一天"_s)}));
+    HolidayTable table;
+    QVERIFY(WriteHolidayFile(dir, {u"2027-01-01"_s, u"2026-10-01"_s}, table));
+    QVERIFY(WriteShutdownTime(dir, u"22:30:00"_s));
+    for (const QString& key :
+         {u"周日"_s, u"是否循环"_s, u"是否执行关机时间"_s, u"是否播放时全屏"_s})
+        QVERIFY(WriteOption(dir, key, true));
+
+    auto view = makeView();
+    QVERIFY(view->holidays()->restDayBox(0)->isChecked());
+    QVERIFY(!view->holidays()->restDayBox(1)->isChecked());
+    // The rest days are greyed out until 1121 is checked.
+    QVERIFY(!view->holidays()->restDayBox(0)->isEnabled());
+    QVERIFY(view->system()->shutdownBox()->isChecked());
+    QVERIFY(view->hiddenControls().fullScreenBox->isChecked());
+    QVERIFY(view->hiddenControls().fullScreenBox->isHidden());
+    // "是否循环" is written but never applied.
+    QVERIFY(view->playback()->radio(PlayModeRadio::Sequential)->isChecked());
+    QVERIFY(!view->playback()->radio(PlayModeRadio::Loop)->isChecked());
+
+    QListWidget* dates = view->holidays()->dateList();
+    QCOMPARE(dates->count(), 2);
+    QCOMPARE(dates->item(0)->text(), u"2026-10-01"_s);
+    QCOMPARE(view->holidayTable().at(0), u"2027-01-01"_s);
+
+    QCOMPARE(view->system()->shutdownTime(), u"22:30:00"_s);
+    QCOMPARE(view->system()->shutdownPicker()->time(), QTime(22, 30));
+    // No sound server in this test: the mixer cannot be read.
+    QCOMPARE(view->system()->volumeLabel()->text(), u"4294967295"_s);
+    QCOMPARE(view->system()->volumeSlider()->maximum(), 65535);
+
+    QCOMPARE(view->taskList()->rowCount(), 2);
+    QCOMPARE(view->taskList()->rowRecord(1).Time, u"2026-12-31 09:00:00"_s);
+    QCOMPARE(view->taskList()->rowFilePosition(1), 1);
+    QCOMPARE(view->taskTable().at(0).Name, u"早操"_s);
+    QCOMPARE(view->toolTips()->tipText(view->findChild<QWidget*>(u"idc1017"_s)),
+             u" 列出本周的定时播放任务"_s);
+    // The second-aligned driver carries timers 0, 1 and 3; timer 6 runs on its own.
+    QVERIFY(m_timers->isArmed(SchedulerTimers::kSecondDriverId));
+    QVERIFY(m_timers->isArmed(6));
+
+    // Today lists the every-day task only; the one-date task is a week ahead.
+    view->onCommand(1016);
+    QCOMPARE(view->taskList()->rowCount(), 1);
+    view->onCommand(1017);
+    QCOMPARE(view->taskList()->rowCount(), 2);
+}
+
+void TestTavoletView::withoutFilesEverythingStartsOff()
+{
+    auto view = makeView();
+    for (int day = 0; day < 7; ++day)
+        QVERIFY(!view->holidays()->restDayBox(day)->isChecked());
+    QVERIFY(!view->system()->shutdownBox()->isChecked());
+    QVERIFY(!view->hiddenControls().presetVolumeBox->isChecked());
+    QVERIFY(view->playback()->radio(PlayModeRadio::Sequential)->isChecked());
+    QCOMPARE(view->taskList()->rowCount(), 0);
+    QCOMPARE(view->holidays()->dateList()->count(), 0);
+    QVERIFY(!QFile::exists(m_dir->filePath(u"复选控制.ini"_s)));
+}
+
+void TestTavoletView::optionClicksWriteTheFile()
+{
+    auto view = makeView();
+    view->holidays()->groupCheck()->click();
+    QVERIFY(view->holidays()->restDayBox(0)->isEnabled());
+    view->holidays()->restDayBox(0)->click();
+    QVERIFY(ReadOption(m_dir->path(), u"周日"_s));
+    view->playback()->radio(PlayModeRadio::Loop)->click();
+    QVERIFY(ReadOption(m_dir->path(), u"是否循环"_s));
+    view->system()->shutdownBox()->click();
+    view->system()->shutdownBox()->click();
+    QVERIFY(QFile::exists(m_dir->filePath(u"复选控制.ini"_s)));
+    QVERIFY(!ReadOption(m_dir->path(), u"是否执行关机时间"_s));
+
+    // Button 1075 stores the picker's time and says so.
+    view->system()->shutdownPicker()->setTime(QTime(7, 0));
+    view->system()->shutdownButton()->click();
+    QCOMPARE(ReadShutdownTime(m_dir->path()), u"07:00:00"_s);
+    QCOMPARE(m_prompts.informed, QStringList{u"关机时间已设置."_s});
+}
+
+void TestTavoletView::holidayAddAsksAndDeleteDoesNot()
+{
+    auto view = makeView();
+    HolidayPanel* holidays = view->holidays();
+    QVERIFY(!holidays->addButton()->isEnabled());
+    holidays->groupCheck()->click();
+    QVERIFY(holidays->addButton()->isEnabled());
+    holidays->picker()->setDate(QDate(2027, 5, 1));
+    m_prompts.answer = false;
+    holidays->addButton()->click();
+    QCOMPARE(m_prompts.asked,
+             QStringList{u"添加不需要定时播放的日期|确实要添加2027-05-01这个日期吗?"_s});
+    QCOMPARE(holidays->dateList()->count(), 0);
+    QVERIFY(!QFile::exists(m_dir->filePath(u"date.ini"_s)));
+
+    m_prompts.answer = true;
+    holidays->addButton()->click();
+    holidays->picker()->setDate(QDate(2027, 1, 1));
+    holidays->addButton()->click();
+    QCOMPARE(holidays->dateList()->item(0)->text(), u"2027-01-01"_s);
+    HolidayTable reread;
+    QCOMPARE(LoadHolidays(m_dir->path(), reread), (QStringList{u"2027-01-01"_s, u"2027-05-01"_s}));
+    QCOMPARE(view->holidayTable().at(1), u"2027-05-01"_s);
+
+    holidays->dateList()->setCurrentRow(0);
+    holidays->deleteButton()->click();
+    QCOMPARE(LoadHolidays(m_dir->path(), reread), QStringList{u"2027-05-01"_s});
+    QCOMPARE(view->holidayTable().at(0), u"2027-05-01"_s);
+    QCOMPARE(m_prompts.asked.size(), 3);
+}
+
+void TestTavoletView::headerClicksSortAndTheStateSurvivesFills()
+{
+    QVERIFY(WriteTaskFile(m_dir->path(), {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
+                                          task(u"Bell"_s, u"17:30:00"_s, u"周二"_s),
+                                          task(u"啊"_s, u"12:00:00"_s, u"每天"_s)}));
+    auto view = makeView();
+    TaskListPanel* list = view->taskList();
+    auto names = [list] {
+        QStringList out;
+        for (int row = 0; row < list->rowCount(); ++row)
+            out.append(list->rowRecord(row).Name);
+        return out;
+    };
+    emit list->list()->headerCtrl()->sectionClicked(0);
+    QCOMPARE(names(), (QStringList{u"Bell"_s, u"啊"_s, u"早操"_s}));
+    QCOMPARE(list->rowFilePosition(0), 1);
+    emit list->list()->headerCtrl()->sectionClicked(0);
+    QCOMPARE(names(), (QStringList{u"早操"_s, u"啊"_s, u"Bell"_s}));
+    // A fill shows file order; the next click on the same column reverses the last direction.
+    view->onCommand(1002);
+    QCOMPARE(names(), (QStringList{u"早操"_s, u"Bell"_s, u"啊"_s}));
+    emit list->list()->headerCtrl()->sectionClicked(0);
+    QCOMPARE(names(), (QStringList{u"Bell"_s, u"啊"_s, u"早操"_s}));
+    emit list->list()->headerCtrl()->sectionClicked(1);
+    QCOMPARE(names(), (QStringList{u"早操"_s, u"啊"_s, u"Bell"_s}));
+    QVERIFY(list->sortAscending());
+}
+
+void TestTavoletView::exitQuestionNoKeepsRunning()
+{
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    int exits = 0;
+    frame.setProcessExit([&exits](int) { ++exits; });
+    QString text;
+    QTimer::singleShot(0, &frame, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->windowTitle() + u'|' + box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!frame.close());
+    QCOMPARE(text, u"提示|确定要退出吗？"_s);
+    QCOMPARE(exits, 0);
+    QVERIFY(frame.minimumSize() == QSize(840, 680));
+    QCOMPARE(frame.statusPane(0)->text(), u"就绪"_s);
+    QVERIFY(!frame.commandAction(1023));
+}
+
+QTEST_MAIN(TestTavoletView)
+#include "tst_tavoletview.moc"
