@@ -15,6 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 // depends only on that number and the tasks in the file, so a run resumed from the file's
 // state continues exactly like an uninterrupted one. With --snapshots it copies the task
 // file after every edit, and each new playlist file, for the parent to compare against.
+// It prints "ready" once it has started, so that the parent can kill it at a random moment of
+// the edits themselves rather than of its start-up.
 // usage: e2e_edit_worker DIR FROM TO [SNAPSHOT_DIR]
 
 namespace {
@@ -62,6 +64,9 @@ int main(int argc, char* argv[])
             !WritePlaylist(dir, row.record.Name, playlistOf(row.record.Name.mid(2).toInt())))
             return 3;
     }
+
+    std::printf("ready\n");
+    std::fflush(stdout);
 
     TaskTable table;
     for (int n = from + 1; n <= to; ++n) {
