@@ -5,7 +5,7 @@
 CModifyTaskDlg::CModifyTaskDlg(TaskEditor& editor, UserPrompts& prompts,
                                const TaskRecord& selectedTask, int filePosition, QWidget* parent)
     : TaskDialogBase(TaskDialogLayout::Template::ModifyTask, editor, prompts, parent),
-      m_filePosition(filePosition)
+      m_shown(selectedTask), m_filePosition(filePosition)
 {
     const TaskFormValues stored =
         TaskForm::valuesFromTask(selectedTask, QDateTime::currentDateTime());
@@ -26,6 +26,10 @@ void CModifyTaskDlg::accept()
     if (!acceptName(editor().checkChangedName(m_filePosition, entered.name)))
         return;
     const TaskRecord row = TaskForm::formRow(entered, editor().storedTask(m_filePosition));
-    if (reportSave(editor().modifyTask(m_filePosition, row, playlistEntries())))
+    const TaskEditor::Result result =
+        editor().modifyTask(m_filePosition, m_shown, row, playlistEntries());
+    if (result == TaskEditor::Result::TaskMoved)
+        editor().list().showAllTasks();
+    if (reportSave(result))
         TaskDialogBase::accept();
 }

@@ -14,5 +14,6 @@ public:
     void accept() override;
 
 private:
+    TaskRecord m_shown;
     int m_filePosition;
 };

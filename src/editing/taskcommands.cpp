@@ -2,6 +2,7 @@
 
 #include "caddtaskdlg.h"
 #include "cmodifytaskdlg.h"
+#include "taskdialogbase.h"
 #include "tasklistaccess.h"
 #include "userprompts.h"
 
@@ -40,12 +41,20 @@ void TaskCommands::deleteTask()
         list.showAllTasks();
         return;
     }
-    if (!m_editor.deleteTask(position)) {
+    TaskRecord shown = list.rowRecord(m_selectedRow);
+    shown.Notes.clear();
+    switch (m_editor.deleteTask(position, shown)) {
+    case TaskEditor::Result::TaskMoved:
+        list.showAllTasks();
+        m_prompts.warn(m_window, u"Tavolet"_s, TaskDialogBase::movedTaskMessage());
+        return;
+    case TaskEditor::Result::TaskNotSaved:
         m_prompts.warn(m_window, u"Tavolet"_s,
                        u"播放任务未能删除,请检查程序目录是否可写.任务文件没有改动."_s);
         return;
+    default:
+        emit tasksChanged();
     }
-    emit tasksChanged();
 }
 
 void TaskCommands::removeDisplayedRow()

@@ -223,6 +223,11 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
     return false;
 }
 
+QString TaskDialogBase::movedTaskMessage()
+{
+    return u"所选的播放任务已被修改或删除(可能在另一个窗口中),没有改动任何任务.请在列表中重新选择."_s;
+}
+
 bool TaskDialogBase::reportSave(TaskEditor::Result result)
 {
     const QString caption = u"Tavolet"_s;
@@ -230,6 +235,10 @@ bool TaskDialogBase::reportSave(TaskEditor::Result result)
         m_prompts.warn(this, caption,
                        u"播放任务未能保存,请检查程序目录是否可写.任务文件没有改动."_s);
         return false;
+    }
+    if (result == TaskEditor::Result::TaskMoved) {
+        m_prompts.warn(this, caption, movedTaskMessage());
+        return true;
     }
     if (result == TaskEditor::Result::PlaylistNotSaved)
         m_prompts.warn(this, caption, u"播放任务已保存,但播放列表未能保存."_s);

@@ -26,6 +26,7 @@ class TaskDialogBase : public QDialog
     Q_OBJECT
 public:
     TaskFormValues values() const;
+    static QString movedTaskMessage();
     QStringList playlistEntries() const;
 
 protected:

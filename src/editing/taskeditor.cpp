@@ -69,9 +69,21 @@ TaskEditor::Result TaskEditor::addTask(const TaskRecord& task, const QStringList
     return WritePlaylist(m_dataDir, task.Name, playlist) ? Result::Saved : Result::PlaylistNotSaved;
 }
 
-TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& task,
-                                          const QStringList& playlist)
+bool TaskEditor::stillStored(int filePosition, const TaskRecord& shown) const
 {
+    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
+    if (filePosition < 0 || filePosition >= tasks.size())
+        return false;
+    TaskRecord stored = tasks.at(filePosition);
+    stored.Notes = shown.Notes;
+    return stored == shown;
+}
+
+TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& shown,
+                                          const TaskRecord& task, const QStringList& playlist)
+{
+    if (!stillStored(filePosition, shown))
+        return Result::TaskMoved;
     if (!ModifyTask(m_dataDir, filePosition, task, m_table))
         return Result::TaskNotSaved;
     m_list.showAllTasks();
@@ -80,13 +92,14 @@ TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& ta
 
 // The task file is rewritten before the playlist goes, so that a failed save loses nothing.
 // A playlist that another task of the same name still uses stays.
-bool TaskEditor::deleteTask(int filePosition)
+TaskEditor::Result TaskEditor::deleteTask(int filePosition, const TaskRecord& shown)
 {
-    const QString name = storedTask(filePosition).Name;
+    if (!stillStored(filePosition, shown))
+        return Result::TaskMoved;
     if (!DeleteTask(m_dataDir, filePosition, m_table))
-        return false;
+        return Result::TaskNotSaved;
     m_list.showAllTasks();
-    if (!nameHeldByOther(name, -1))
-        DeletePlaylist(m_dataDir, name);
-    return true;
+    if (!nameHeldByOther(shown.Name, -1))
+        DeletePlaylist(m_dataDir, shown.Name);
+    return Result::Saved;
 }

@@ -22,11 +22,14 @@ public:
         Unsafe,
         Duplicate
     };
+    // TaskMoved: the task file no longer holds the shown task at its position (another window
+    // of the program changed it); nothing was written.
     enum class Result
     {
         Saved,
         TaskNotSaved,
-        PlaylistNotSaved
+        PlaylistNotSaved,
+        TaskMoved
     };
 
     TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
@@ -45,9 +48,13 @@ public:
     QStringList readPlaylist(const QString& taskName) const;
 
     Result addTask(const TaskRecord& task, const QStringList& playlist);
-    Result modifyTask(int filePosition, const TaskRecord& task, const QStringList& playlist);
+    // `shown` is the task as the list showed it; the change is made only while the file still
+    // holds that task at that position.
+    Result modifyTask(int filePosition, const TaskRecord& shown, const TaskRecord& task,
+                      const QStringList& playlist);
     // Removes the task and, unless another task still uses the same name, its playlist file.
-    bool deleteTask(int filePosition);
+    Result deleteTask(int filePosition, const TaskRecord& shown);
+    bool stillStored(int filePosition, const TaskRecord& shown) const;
 
 private:
     bool nameHeldByOther(const QString& name, int exceptPosition) const;

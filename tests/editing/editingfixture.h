@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +49,23 @@ struct EditingFixture
         return files;
     }
 
+    // Makes a file impossible to replace or remove, also for root, so that saves fail while
+    // the file stays readable; undone when the fixture ends.
+    bool lockFile(const QString& name)
+    {
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path(name)}) != 0)
+            return false;
+        locked.append(path(name));
+        return true;
+    }
+    ~EditingFixture()
+    {
+        for (const QString& p : locked)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), p});
+    }
+
     QTemporaryDir tmp;
+    QStringList locked;
     QString dir;
     TaskTable table;
     FakeTaskList list;

@@ -195,6 +195,24 @@ private slots:
         QCOMPARE(f.snapshot(), before);
     }
 
+    void failedSaveKeepsDialogAndFiles()
+    {
+        EditingFixture f(Tasks);
+        const auto before = f.snapshot();
+        if (!f.lockFile(u"song.ini"_s))
+            QSKIP("chattr cannot lock files on this file system");
+        CModifyTaskDlg dialog(f.editor, f.prompts, Tasks.at(1), 1);
+        dialog.show();
+        control<QLineEdit>(&dialog, ControlId::Name)->setText(u"新名"_s);
+        clickControl(&dialog, ControlId::Ok);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.prompts.texts(u"warn"_s).size(), 1);
+        QVERIFY(f.prompts.texts(u"warn"_s).at(0).startsWith(u"播放任务未能保存"_s));
+        QCOMPARE(f.snapshot(), before);
+        QCOMPARE(f.table.at(1), Tasks.at(1));
+        QCOMPARE(control<QLineEdit>(&dialog, ControlId::Name)->text(), u"新名"_s);
+    }
+
     void noTaskOpensEmptyAndChangesNothing()
     {
         EditingFixture f(Tasks);

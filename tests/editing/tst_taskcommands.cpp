@@ -157,17 +157,38 @@ private slots:
     void failedDeleteReportedAndNothingLost()
     {
         Commands c(Tasks);
-        // A task file that cannot be read stops the edit before anything is written.
-        QVERIFY(QFile::rename(c.f.path(u"song.ini"_s), c.f.path(u"keep"_s)));
-        QVERIFY(QDir(c.f.dir).mkdir(u"song.ini"_s));
-        c.f.list.rows = {{Tasks.at(0), 0}};
+        const auto before = c.f.snapshot();
+        if (!c.f.lockFile(u"song.ini"_s))
+            QSKIP("chattr cannot lock files on this file system");
+        c.f.list.sortByName(false);
         c.commands.setSelectedRow(0);
         c.commands.deleteTask();
         QCOMPARE(c.f.prompts.texts(u"warn"_s).size(), 1);
         QVERIFY(c.f.prompts.texts(u"warn"_s).at(0).startsWith(u"播放任务未能删除"_s));
-        QVERIFY(QFile::exists(c.f.path(u"b.ini"_s)));
+        QCOMPARE(c.f.snapshot(), before);
         QCOMPARE(c.f.table.taskCount(), 4);
-        QCOMPARE(c.f.list.rowCount(), 1);
+        QCOMPARE(c.f.list.names(), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    }
+
+    void taskChangedElsewhereIsNotTouched()
+    {
+        Commands c(Tasks);
+        c.commands.setSelectedRow(0); // shows "b" at position 0
+        // Another window of the program deletes "b": position 0 now holds "d".
+        QList<TaskRecord> elsewhere = Tasks;
+        elsewhere.removeFirst();
+        QVERIFY(WriteTaskFile(c.f.dir, elsewhere));
+        const auto before = c.f.snapshot();
+        c.commands.deleteTask();
+        QCOMPARE(c.f.snapshot(), before);
+        QCOMPARE(c.f.prompts.texts(u"warn"_s), QStringList{TaskDialogBase::movedTaskMessage()});
+        QCOMPARE(c.f.list.names(), (QStringList{u"d"_s, u"a"_s, u"c"_s}));
+
+        c.f.list.rows[0].record = Tasks.at(0); // the list still shows "b" in row 0
+        whenModalShown([](QWidget* dialog) { clickControl(dialog, ControlId::Ok); });
+        c.commands.modifyTask();
+        QCOMPARE(c.f.snapshot(), before);
+        QCOMPARE(c.f.prompts.texts(u"warn"_s).size(), 2);
     }
 
     void removeDisplayedRowOnlyHidesIt()
