@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include "systemvolume.h"
+
 #include <mpv/client.h>
 
 #include <clocale>
@@ -30,6 +32,8 @@ CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
 {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+    // The audio output may fall back to ALSA, whose failures would otherwise be printed.
+    SilenceAlsaMessages();
     m_mpv = mpv_create();
     if (!m_mpv)
         return;

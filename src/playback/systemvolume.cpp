@@ -8,7 +8,6 @@ namespace {
 
 constexpr qint64 kMaxVolume = 65535;
 
-// ALSA prints its failures on stderr; a missing sound server is an ordinary state here.
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 class Mixer
@@ -16,7 +15,7 @@ class Mixer
 public:
     Mixer()
     {
-        snd_lib_error_set_handler(silentAlsaErrors);
+        SilenceAlsaMessages();
         if (snd_mixer_open(&m_mixer, 0) < 0) {
             m_mixer = nullptr;
             return;
@@ -63,6 +62,11 @@ private:
 };
 
 } // namespace
+
+void SilenceAlsaMessages()
+{
+    snd_lib_error_set_handler(silentAlsaErrors);
+}
 
 int SetSystemVolume(qint64 value)
 {

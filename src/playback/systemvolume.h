@@ -12,3 +12,7 @@ int SetSystemVolume(qint64 value);
 
 // The current volume 0..65535, or -1 when there is no usable mixer.
 qint64 GetSystemVolume();
+
+// Keeps ALSA's own messages off the terminal for the whole process (the handler is global):
+// a machine without a sound card or server is an ordinary state here.
+void SilenceAlsaMessages();

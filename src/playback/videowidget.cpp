@@ -30,6 +30,8 @@ VideoWidget::VideoWidget(CWMPPlayer4& player, QWidget* parent)
 
 VideoWidget::~VideoWidget()
 {
+    // QOpenGLWidget destroys its context after this destructor; nothing of ours may run then.
+    disconnect(m_contextGone);
     freeRenderContext();
 }
 
@@ -57,7 +59,8 @@ void VideoWidget::initializeGL()
                 widget, [widget] { widget->update(); }, Qt::QueuedConnection);
         },
         this);
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { freeRenderContext(); });
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                            [this] { freeRenderContext(); });
 }
 
 void VideoWidget::paintGL()

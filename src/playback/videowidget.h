@@ -25,4 +25,5 @@ private:
 
     CWMPPlayer4* m_player;
     mpv_render_context* m_render = nullptr;
+    QMetaObject::Connection m_contextGone;
 };
