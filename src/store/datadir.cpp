@@ -20,11 +20,15 @@ QString executableDir()
 
 QString ResolveDataDir()
 {
+    return resolveDataDirFor(executableDir());
+}
+
+QString resolveDataDirFor(const QString& exeDir)
+{
     const QString fromEnv = qEnvironmentVariable("TAVOLET_DATA_DIR");
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
-    const QString exeDir = executableDir();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
+    if (!exeDir.isEmpty() && QFileInfo(exeDir).isDir() && QFileInfo(exeDir).isWritable())
         return exeDir;
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))

@@ -15,5 +15,7 @@ inline constexpr QStringView ShutdownTime = u"定时器时间设置.ini";
 // executable when it is writable (a portable folder); else $XDG_DATA_HOME/tavolet (by
 // default ~/.local/share/tavolet), created on first use.
 QString ResolveDataDir();
+// The same choice for an executable living in `exeDir`.
+QString resolveDataDirFor(const QString& exeDir);
 
 QString DataFilePath(const QString& dir, QStringView fileName);
