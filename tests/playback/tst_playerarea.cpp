@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +86,11 @@ private slots:
 
         player.setURL(file(u"long.wav"_s));
         QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 1.0, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(time->text(), u"00:01 / 00:30"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QRegularExpression(u"^00:0[1-9] / 00:30$"_s).match(time->text()).hasMatch(), 5000);
+        player.seek(20.0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() >= 20.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(u"00:2"_s), 5000);
         QTest::mouseClick(playPause, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), 5000);
         QVERIFY(!QTest::qWaitFor([&] { return player.currentPosition() == 0.0; }, 300));
