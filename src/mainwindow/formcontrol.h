@@ -2,6 +2,8 @@
 
 #include "formunits.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QWidget>
 
 // Puts a control of the form at its place, given in dialog units, and names it after its
@@ -11,6 +13,13 @@ W* placeControl(W* widget, int id, const FormUnits& units, int x, int y, int wid
 {
     if (id != 0)
         widget->setObjectName(QStringLiteral("idc%1").arg(id));
-    widget->setGeometry(units.toPixels(x, y, width, height));
+    QRect rect = units.toPixels(x, y, width, height);
+    // Check boxes and radio buttons of this style draw a larger mark than the form was made
+    // for; they grow to the right rather than cut their caption.
+    if constexpr (std::is_base_of_v<QAbstractButton, W>) {
+        if (!qobject_cast<QPushButton*>(widget))
+            rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+    }
+    widget->setGeometry(rect);
     return widget;
 }

@@ -35,8 +35,11 @@ PlaybackPanel::PlaybackPanel(QWidget* form, const FormUnits& units)
     placeControl(new QLabel(u"播放模式:"_s, form), 0, units, 354, 275, 37, 8);
     m_currentTask->setReadOnly(true);
     auto* group = new QButtonGroup(this);
-    for (QRadioButton* radio : {m_sequential, m_loop, m_random})
+    for (QRadioButton* radio : {m_sequential, m_loop, m_random}) {
         group->addButton(radio);
+        radio->resize(std::max(radio->width(), radio->sizeHint().width()), radio->height());
+        radio->raise();
+    }
 }
 
 void PlaybackPanel::setVolumeControls(QSlider* slider, QLabel* label)
