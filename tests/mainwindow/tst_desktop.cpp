@@ -2,7 +2,9 @@
 #include "screensaverinhibitor.h"
 #include "tavoletapp.h"
 #include "tavoletview.h"
+#include "viewtooltips.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMenu>
@@ -20,6 +22,7 @@ private slots:
     void initTestCase();
     void windowShowsWithTitleAndMinimumSize();
     void screenSaverIsInhibitedAtStart();
+    void toolTipsShowInRedAfterTheDelay();
     void minimizeHidesIntoTrayAndActivationRestores();
 
 private:
@@ -58,6 +61,28 @@ void TestDesktop::screenSaverIsInhibitedAtStart()
     const QDBusMessage reply = QDBusConnection::sessionBus().call(calls);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     QVERIFY(!reply.arguments().isEmpty());
+}
+
+void TestDesktop::toolTipsShowInRedAfterTheDelay()
+{
+    CTavoletView* view = m_app->mainFrame()->view();
+    auto* add = view->findChild<QWidget*>(u"idc1082"_s);
+    QCOMPARE(view->toolTips()->tipText(add), u"增加:点击日历，选择日期, 点击‘增加’按钮"_s);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(add, &enter);
+    QVERIFY(!view->toolTips()->isShowing());
+    QTRY_VERIFY_WITH_TIMEOUT(view->toolTips()->isShowing(), 2000);
+    QCOMPARE(view->toolTips()->shownFor(), add);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"viewToolTip" && widget->isVisible())
+            tip = widget;
+    QVERIFY(tip);
+    QCOMPARE(tip->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QVERIFY(tip->width() <= 200);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(add, &leave);
+    QVERIFY(!view->toolTips()->isShowing());
 }
 
 void TestDesktop::minimizeHidesIntoTrayAndActivationRestores()
