@@ -1,6 +1,7 @@
 #include "holidays.h"
 
 #include "datadir.h"
+#include "workdays.h"
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ QStringList LoadHolidays(const QString& dir, HolidayTable& table)
     const QStringList entries = doc.numberedValues(kDateSection, kDateKey, count);
     table.clear();
     table.assign(entries);
+    table.setWorkdays(workdaysOf(doc));
     return entries;
 }
 
@@ -43,21 +45,24 @@ qsizetype HolidayInsertPosition(const QStringList& listOrder, const QString& ent
            listOrder.begin();
 }
 
-IniDocument holidayDocument(const QStringList& entriesInListOrder)
+IniDocument holidayDocument(const QStringList& entriesInListOrder, const QStringList& workdays)
 {
     IniDocument doc;
     doc.setNumberedValues(kDateSection, kDateKey, entriesInListOrder);
     doc.setValue(kCountSection, kCountKey, QString::number(entriesInListOrder.size()));
+    // After the holidays, so that a file without make-up days keeps the Windows layout.
+    if (!workdays.isEmpty()) {
+        doc.setNumberedValues(u"Workday", kDateKey, workdays);
+        doc.setValue(u"The number of workday", kCountKey, QString::number(workdays.size()));
+    }
     return doc;
 }
 
 bool WriteHolidayFile(const QString& dir, const QStringList& entriesInListOrder,
                       HolidayTable& table)
 {
-    if (!holidayDocument(entriesInListOrder).saveTo(DataFilePath(dir, DataFile::Holidays)))
-        return false;
-    table.assign(entriesInListOrder);
-    return true;
+    const std::optional<QStringList> workdays = storedWorkdays(dir);
+    return workdays && WriteCalendarFile(dir, entriesInListOrder, *workdays, table);
 }
 
 bool AddHoliday(const QString& dir, QStringList& listOrder, const QString& date,
@@ -65,7 +70,11 @@ bool AddHoliday(const QString& dir, QStringList& listOrder, const QString& date,
 {
     QStringList changed = listOrder;
     changed.insert(HolidayInsertPosition(changed, date), date);
-    if (!WriteHolidayFile(dir, changed, table))
+    std::optional<QStringList> workdays = storedWorkdays(dir);
+    if (!workdays)
+        return false;
+    workdays->removeAll(date);
+    if (!WriteCalendarFile(dir, changed, *workdays, table))
         return false;
     listOrder = changed;
     return true;

@@ -1,5 +1,7 @@
 #include "holidaytable.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 HolidayTable::HolidayTable()
@@ -12,10 +14,23 @@ bool HolidayTable::contains(const QString& date) const
     return !date.isEmpty() && m_slots.contains(date);
 }
 
+bool HolidayTable::isWorkday(const QString& date) const
+{
+    return !date.isEmpty() && std::binary_search(m_workdays.begin(), m_workdays.end(), date);
+}
+
+void HolidayTable::setWorkdays(const QList<QString>& dates)
+{
+    m_workdays = dates;
+    std::sort(m_workdays.begin(), m_workdays.end());
+    m_workdays.erase(std::unique(m_workdays.begin(), m_workdays.end()), m_workdays.end());
+}
+
 void HolidayTable::clear()
 {
     m_slots = QList<QString>(MinimumSlots);
     m_count = 0;
+    m_workdays.clear();
 }
 
 void HolidayTable::fillWithZero()

@@ -6,6 +6,8 @@
 // The scheduler's table of holiday dates: slots 0 .. count()-1 hold the dates of "date.ini"
 // in file order; the other slots hold texts that are no date (empty, or "0" after a
 // delete). At least MinimumSlots slots; it grows so that the 101st date counts too.
+// Beside the slots it holds the make-up workdays of the same file: dates on which a weekday
+// checked as a rest day is worked as an ordinary day.
 class HolidayTable
 {
 public:
@@ -21,9 +23,14 @@ public:
     // Whether a slot holds this date text ("%Y-%m-%d").
     bool contains(const QString& date) const;
 
-    // Every slot empty, MinimumSlots slots.
+    // The make-up workdays in calendar order, each once.
+    const QList<QString>& workdays() const { return m_workdays; }
+    bool isWorkday(const QString& date) const;
+    void setWorkdays(const QList<QString>& dates);
+
+    // Every slot empty, MinimumSlots slots, no make-up workday.
     void clear();
-    // Every slot "0".
+    // Every slot "0"; the make-up workdays stay.
     void fillWithZero();
     // Slots 0 .. n-1 = entries; the other slots keep their texts.
     void assign(const QList<QString>& entries);
@@ -31,4 +38,5 @@ public:
 private:
     QList<QString> m_slots;
     int m_count = 0;
+    QList<QString> m_workdays;
 };
