@@ -73,7 +73,8 @@ bool SchedulerTick::prologue(qint64 nowSecs)
         m_clock = m_full.mid(11);
         m_date = m_full.left(10);
     }
-    if (m_form.restDayChecked(m_dayOfWeek))
+    // A make-up workday is worked although its weekday is a rest day; a holiday is not.
+    if (m_form.restDayChecked(m_dayOfWeek) && !m_holidays.isWorkday(m_date))
         return false;
     for (int i = 0; i < m_holidays.size(); ++i) {
         if (m_holidays.at(i) == m_date)
@@ -90,8 +91,17 @@ bool SchedulerTick::recurrencePasses(const QString& device) const
 
 void SchedulerTick::startCheck()
 {
-    for (int i = 0; i < m_tasks.size(); ++i) {
-        const TaskRecord& t = m_tasks.at(i);
+    m_index.refresh(m_tasks);
+    // The slots due by time of day and those due by full moment, merged in slot order: the
+    // lowest slot whose recurrence passes starts, as a scan of the whole table would find.
+    const QList<int>& byClock = m_index.startSlots(m_clock);
+    const QList<int>& byFull = m_index.startSlots(m_full);
+    qsizetype c = 0;
+    qsizetype f = 0;
+    while (c < byClock.size() || f < byFull.size()) {
+        const bool clockFirst =
+            f == byFull.size() || (c < byClock.size() && byClock.at(c) < byFull.at(f));
+        const TaskRecord& t = m_tasks.at(clockFirst ? byClock.at(c++) : byFull.at(f++));
         if ((t.Time == m_clock || t.Time == m_full) && recurrencePasses(t.Device)) {
             m_playback.StartTask(t.Name, t.Recurrence, taskVolume(t.Type));
             return;
@@ -101,13 +111,9 @@ void SchedulerTick::startCheck()
 
 void SchedulerTick::endCheck()
 {
-    for (int i = 0; i < m_tasks.size(); ++i) {
-        const TaskRecord& t = m_tasks.at(i);
-        if (t.Duration == m_clock || t.Duration == m_full) {
-            m_playback.StopPlayback();
-            return;
-        }
-    }
+    m_index.refresh(m_tasks);
+    if (!m_index.endSlots(m_clock).isEmpty() || !m_index.endSlots(m_full).isEmpty())
+        m_playback.StopPlayback();
 }
 
 void SchedulerTick::shutdownCheck()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localmoment.h"
+#include "tasktimeindex.h"
 
 #include <QString>
 
@@ -11,10 +12,11 @@ class SchedulerFormState;
 class TaskTable;
 class TimerFacility;
 
-// The one handler of every timer of the main view. Each expiry runs the prologue (rest days,
-// holidays, today's weekday name) on a single reading of the clock, then the work of its
-// timer: 0 start check, 1 end check, 3 shutdown check, 6 start-up catch-up, 8 and 9 the
-// playlist steps. Comparisons are exact whole-text comparisons with the formatted clock.
+// The one handler of every timer of the main view. Each expiry runs the prologue (rest days
+// unless today is a make-up workday, holidays, today's weekday name) on a single reading of
+// the clock, then the work of its timer: 0 start check, 1 end check, 3 shutdown check, 6
+// start-up catch-up, 8 and 9 the playlist steps. Comparisons are exact whole-text
+// comparisons with the formatted clock.
 class SchedulerTick
 {
 public:
@@ -52,6 +54,7 @@ private:
     PlaybackPort& m_playback;
     TimerFacility& m_timers;
     ScheduledShutdown& m_shutdown;
+    TaskTimeIndex m_index;
 
     QString m_weekdayName;
     bool m_catchUpPending = false;

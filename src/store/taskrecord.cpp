@@ -1,6 +1,18 @@
 #include "taskrecord.h"
 
+#include <atomic>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+quint64 nextGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
 
 const QStringList& TaskRecord::keys()
 {
@@ -31,6 +43,7 @@ void TaskTable::clear()
 {
     m_slots = QList<TaskRecord>(MinimumSlots);
     m_taskCount = 0;
+    m_generation = nextGeneration();
 }
 
 void TaskTable::assign(const QList<TaskRecord>& tasks)
@@ -38,4 +51,5 @@ void TaskTable::assign(const QList<TaskRecord>& tasks)
     m_slots = tasks;
     m_slots.resize(std::max<qsizetype>(tasks.size(), MinimumSlots));
     m_taskCount = static_cast<int>(tasks.size());
+    m_generation = nextGeneration();
 }

@@ -38,6 +38,9 @@ public:
     const TaskRecord& at(int slot) const { return m_slots.at(slot); }
     const TaskRecord& operator[](int slot) const { return m_slots.at(slot); }
     const QList<TaskRecord>& slotList() const { return m_slots; }
+    // Changes with every clear() and assign(), and no two contents of any tables share one,
+    // so that an index built over a table can tell it is out of date (copies share it).
+    quint64 generation() const { return m_generation; }
 
     // Every slot empty, MinimumSlots slots.
     void clear();
@@ -47,4 +50,5 @@ public:
 private:
     QList<TaskRecord> m_slots;
     int m_taskCount = 0;
+    quint64 m_generation = 0;
 };

@@ -17,6 +17,8 @@ private slots:
     void volumeReadsTheLeadingNumber_data();
     void volumeReadsTheLeadingNumber();
     void reloadedTableIsUsedAtTheNextTick();
+    void dueSlotsOfALargeTableInSlotOrder();
+    void tableCopiedInIsUsedAtTheNextTick();
 };
 
 void TestSchedulerTick::startsOnlyInItsSecondEveryDay()
@@ -175,6 +177,49 @@ void TestSchedulerTick::reloadedTableIsUsedAtTheNextTick()
     rig.setTasks({task(u"新"_s, u"08:00:00"_s, QString())});
     rig.runUntil(u"2024-05-01 08:00:01"_s);
     QCOMPARE(rig.playback.actions(), QStringList{u"2024-05-01 08:00:00 start 新 顺序播放 30000"_s});
+}
+
+void TestSchedulerTick::dueSlotsOfALargeTableInSlotOrder()
+{
+    // 2024-05-08 is a Wednesday. Time-of-day and full-moment matches interleave beyond the
+    // hundredth slot; the lowest slot whose play date passes starts.
+    QList<TaskRecord> rows;
+    for (int i = 0; i < 300; ++i)
+        rows << task(u"f%1"_s.arg(i), u"2024-06-01 12:00:00"_s, u"2024-06-01 13:00:00"_s);
+    rows[150] = task(u"s150"_s, u"09:00:00"_s, QString(), u"周二"_s);
+    rows[160] = task(u"s160"_s, u"2024-05-08 09:00:00"_s, QString(), u"周二"_s);
+    rows[170] = task(u"s170"_s, u"2024-05-08 09:00:00"_s, QString(), u"指定的一天"_s);
+    rows[180] = task(u"s180"_s, u"09:00:00"_s, QString());
+    rows[200] = task(u"s200"_s, u"10:00:00"_s, QString(), u"周三"_s);
+    rows[210] = task(u"s210"_s, u"2024-05-08 10:00:00"_s, QString(), u"指定的一天"_s);
+    rows[250] = task(u"s250"_s, QString(), u"2024-05-08 09:30:00"_s);
+    rows[260] = task(u"s260"_s, QString(), u"11:00:00"_s);
+    SchedulerRig rig(u"2024-05-08 08:59:00"_s);
+    rig.setTasks(rows);
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-09 12:00:00"_s);
+    QCOMPARE(rig.playback.actions(), (QStringList{
+                                         u"2024-05-08 09:00:00 start s170 顺序播放 30000"_s,
+                                         u"2024-05-08 09:30:00 stop"_s,
+                                         u"2024-05-08 10:00:00 start s200 顺序播放 30000"_s,
+                                         u"2024-05-08 11:00:00 stop"_s,
+                                         u"2024-05-09 09:00:00 start s180 顺序播放 30000"_s,
+                                         u"2024-05-09 11:00:00 stop"_s,
+                                     }));
+}
+
+void TestSchedulerTick::tableCopiedInIsUsedAtTheNextTick()
+{
+    SchedulerRig rig(u"2024-05-01 07:59:00"_s);
+    rig.setTasks({task(u"旧"_s, u"08:00:00"_s, u"08:00:02"_s)});
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-01 07:59:59"_s);
+    TaskTable other;
+    other.assign({task(u"新"_s, u"08:00:01"_s, u"08:00:03"_s)});
+    rig.tasks = other;
+    rig.runUntil(u"2024-05-01 08:00:04"_s);
+    QCOMPARE(rig.playback.actions(), (QStringList{u"2024-05-01 08:00:01 start 新 顺序播放 30000"_s,
+                                                  u"2024-05-01 08:00:03 stop"_s}));
 }
 
 QTEST_APPLESS_MAIN(TestSchedulerTick)
