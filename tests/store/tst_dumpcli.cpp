@@ -75,7 +75,8 @@ void TestDumpCli::emptyDirectory()
     const QByteArray expected =
         "{\n  \"dataDir\": \"" + QFile::encodeName(tmp.path()) +
         "\",\n  \"tasks\": [],\n  \"taskTable\": [],\n  \"playlists\": {},\n"
-        "  \"holidays\": [],\n  \"holidayTable\": [],\n  \"options\": {"
+        "  \"holidays\": [],\n  \"holidayTable\": [],\n  \"workdays\": [],\n"
+        "  \"options\": {"
         "\"\xe6\x98\xaf\xe5\x90\xa6\xe6\x92\xad\xe6\x94\xbe\xe6\x97\xb6\xe5\x85\xa8\xe5\xb1\x8f\": "
         "false, ";
     QVERIFY2(run.out.startsWith(expected), run.out.constData());

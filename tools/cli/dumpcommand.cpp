@@ -98,6 +98,7 @@ QString dumpJson(const QString& dir)
         u"\"playlists\": {"_s + playlists.join(u", "_s) + u'}',
         u"\"holidays\": "_s + stringArray(HolidayListOrder(holidays)),
         u"\"holidayTable\": "_s + stringArray(holidayTable.entries()),
+        u"\"workdays\": "_s + stringArray(holidayTable.workdays()),
         u"\"options\": {"_s + options.join(u", "_s) + u'}',
         u"\"shutdownTime\": "_s + quoted(ReadShutdownTime(dir)),
     };
