@@ -109,10 +109,14 @@ void KilledEditsTest::filesAreOldOrNewAfterEveryKill()
             {data.path(), QString::number(seed), QString::number(kEdits), QString::number(next)}));
         const bool lastRun = kills >= kKills;
         if (!lastRun) {
-            const int target = qMin(steps - 1, next + rng.bounded(4));
+            // At most three steps a run, so that all the kills land before the last step.
+            const int target = qMin(steps - 1, next + rng.bounded(3));
             if (rng.bounded(8) == 0) {
-                // Early, while the child starts and loads its tables.
-                spinFor(rng.bounded(stepMicros * 4));
+                // Early, while the child starts and loads its tables, or at the latest when
+                // it begins its second step.
+                const int ms = static_cast<int>(rng.bounded(stepMicros * 4) / 1000);
+                child.waitForLine([next](const QByteArray& l) { return stepOf(l, 'B') > next; },
+                                  ms);
             } else {
                 QVERIFY(child.waitForLine(
                     [target](const QByteArray& l) { return stepOf(l, 'B') == target; }, 30000));
