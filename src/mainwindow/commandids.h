@@ -25,6 +25,7 @@ inline constexpr int TrayOpen = 32800;
 inline constexpr int TrayHide = 32801;
 inline constexpr int Backup = 32804;
 inline constexpr int Import = 32805;
+inline constexpr int ImportHolidays = 32806;
 inline constexpr int About = 57664;
 inline constexpr int Exit = 57665;
 inline constexpr int ViewToolbar = 59392;

@@ -5,8 +5,10 @@
 #include "groupcheckbox.h"
 #include "holidays.h"
 #include "userprompts.h"
+#include "workdays.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +16,24 @@
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kWorkdayRole = Qt::UserRole;
+const QString kWorkdayMark = u" 补班"_s;
+
+QStringList datesOf(const QListWidget* list, bool workdays)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        if (item->data(kWorkdayRole).toBool() == workdays)
+            out.append(workdays ? item->text().chopped(kWorkdayMark.size()) : item->text());
+    }
+    return out;
+}
+
+} // namespace
 
 HolidayPanel::HolidayPanel(QWidget* form, const FormUnits& units, QString dataDir,
                            HolidayTable& table, UserPrompts& prompts)
@@ -44,6 +64,11 @@ HolidayPanel::HolidayPanel(QWidget* form, const FormUnits& units, QString dataDi
         placeControl(new QDateEdit(QDate::currentDate(), form), 1006, units, 183, 205, 105, 17);
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(u"yyyy-MM-dd"_s);
+    // Above the picker, in the free band beside "一年内": the kind of date "增加" adds.
+    m_kind = placeControl(new QComboBox(form), 0, units, 183, 191, 105, 12);
+    m_kind->setObjectName(u"holidayKind"_s);
+    m_kind->addItems({u"节假日"_s, u"调休上班日"_s});
+    m_kind->setToolTip(u"节假日不定时播放；调休上班日即使是休息日也照常定时播放"_s);
     m_add = placeControl(new QPushButton(u"增加"_s, form), CommandId::HolidayAdd, units, 201, 227,
                          30, 14);
     m_delete = placeControl(new QPushButton(u"删除"_s, form), CommandId::HolidayDelete, units, 239,
@@ -56,6 +81,32 @@ void HolidayPanel::LoadHolidays()
 {
     m_dates->clear();
     m_dates->addItems(::LoadHolidays(m_dataDir, m_table));
+    for (const QString& date : m_table.workdays())
+        addListItem(date, true);
+}
+
+QStringList HolidayPanel::holidayDates() const
+{
+    return datesOf(m_dates, false);
+}
+
+QStringList HolidayPanel::workdayDates() const
+{
+    return datesOf(m_dates, true);
+}
+
+void HolidayPanel::addListItem(const QString& date, bool workday)
+{
+    if (!workday) {
+        m_dates->addItem(date);
+        return;
+    }
+    // The mark follows the date, so that the sorted list keeps calendar order.
+    auto* item = new QListWidgetItem(date + kWorkdayMark);
+    item->setData(kWorkdayRole, true);
+    item->setForeground(QColor(0, 0, 255));
+    item->setToolTip(u"调休上班日: 即使是休息日也照常定时播放"_s);
+    m_dates->addItem(item);
 }
 
 void HolidayPanel::attachGroup()
@@ -66,11 +117,35 @@ void HolidayPanel::attachGroup()
 void HolidayPanel::addDate()
 {
     const QString date = m_picker->date().toString(u"yyyy-MM-dd"_s);
-    if (!m_prompts.askYesNo(m_dates->window(), u"添加不需要定时播放的日期"_s,
-                            u"确实要添加"_s + date + u"这个日期吗?"_s))
+    if (m_kind->currentIndex() == 1) {
+        addWorkday(date);
         return;
-    m_dates->addItem(date);
-    writeHolidayFile();
+    }
+    const bool wasWorkday = workdayDates().contains(date);
+    const QString note = wasWorkday ? u"\n这一天将不再是调休上班日。"_s : QString();
+    if (!m_prompts.askYesNo(m_dates->window(), u"添加不需要定时播放的日期"_s,
+                            u"确实要添加"_s + date + u"这个日期吗?"_s + note))
+        return;
+    QStringList holidays = holidayDates();
+    holidays.insert(HolidayInsertPosition(holidays, date), date);
+    QStringList workdays = workdayDates();
+    workdays.removeAll(date);
+    if (WriteCalendarFile(m_dataDir, holidays, workdays, m_table))
+        LoadHolidays();
+}
+
+void HolidayPanel::addWorkday(const QString& date)
+{
+    const bool wasHoliday = holidayDates().contains(date);
+    const QString note = wasHoliday ? u"\n这一天将从节假日中删除。"_s : QString();
+    if (!m_prompts.askYesNo(m_dates->window(), u"添加调休上班日"_s,
+                            u"确实要把"_s + date +
+                                u"设为调休上班日吗?\n这一天即使是休息日也照常定时播放。"_s + note))
+        return;
+    QStringList holidays = HolidayListOrder(holidayDates());
+    QStringList workdays = workdayDates();
+    if (AddWorkday(m_dataDir, holidays, workdays, date, m_table))
+        LoadHolidays();
 }
 
 void HolidayPanel::deleteSelectedDate()
@@ -82,8 +157,5 @@ void HolidayPanel::deleteSelectedDate()
 
 void HolidayPanel::writeHolidayFile()
 {
-    QStringList entries;
-    for (int i = 0; i < m_dates->count(); ++i)
-        entries.append(m_dates->item(i)->text());
-    WriteHolidayFile(m_dataDir, entries, m_table);
+    WriteCalendarFile(m_dataDir, holidayDates(), workdayDates(), m_table);
 }

@@ -7,6 +7,7 @@ class CGroupCheckBox;
 class FormUnits;
 class HolidayTable;
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QListWidget;
@@ -16,7 +17,8 @@ class UserPrompts;
 
 // Group box 1122 under check box 1121 "下列日期不播放(节假日)": the rest-day boxes 1045..1051
 // and the holiday dates (list 1081 in calendar order, picker 1006, "增加" 1082, "删除" 1083),
-// kept equal to "date.ini" and the scheduler's holiday table.
+// kept equal to "date.ini" and the scheduler's holiday table. The list shows the make-up
+// workdays too, marked "调休上班"; the choice above the picker says which kind "增加" adds.
 class HolidayPanel final : public QObject
 {
     Q_OBJECT
@@ -32,18 +34,25 @@ public:
     QDateEdit* picker() const { return m_picker; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* deleteButton() const { return m_delete; }
+    QComboBox* kindBox() const { return m_kind; }
+    // The dates of the list by kind, in calendar order.
+    QStringList holidayDates() const;
+    QStringList workdayDates() const;
 
     // Fills the list and the table from "date.ini".
     void LoadHolidays();
     // Governs the group by 1121; from the view's initial update, after the options.
     void attachGroup();
 
-    // 1082: asks, then adds the picker's date. 1083: removes the selected date, no question.
+    // 1082: asks, then adds the picker's date as the chosen kind; a date of the other kind
+    // leaves that list. 1083: removes the selected date, no question.
     void addDate();
     void deleteSelectedDate();
 
 private:
     void writeHolidayFile();
+    void addWorkday(const QString& date);
+    void addListItem(const QString& date, bool workday);
 
     QString m_dataDir;
     HolidayTable& m_table;
@@ -55,4 +64,5 @@ private:
     QDateEdit* m_picker;
     QPushButton* m_add;
     QPushButton* m_delete;
+    QComboBox* m_kind;
 };

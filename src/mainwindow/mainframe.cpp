@@ -112,6 +112,7 @@ void CMainFrame::createMenus()
     addCommand(backup, CommandId::Backup, u"备份定时播放任务"_s);
     backup->addSeparator();
     addCommand(backup, CommandId::Import, u"导入定时播放任务"_s);
+    addCommand(backup, CommandId::ImportHolidays, u"导入节假日…"_s);
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     addCommand(help, CommandId::About, u"关于(&A)..."_s);

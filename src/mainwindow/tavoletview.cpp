@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "commandids.h"
 #include "cwmpplayer4.h"
+#include "holidayimportcommand.h"
 #include "holidaypanel.h"
 #include "ledclock.h"
 #include "linkstatic.h"
@@ -83,6 +84,8 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
     m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
+    m_holidayImport = new HolidayImportCommand(dir, m_holidays, *m_holidayPanel, *m_env.prompts,
+                                               *m_env.clock, this);
     m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
 
     connect(m_taskList->list(), &CListCtrlCl::rowClicked, m_taskCommands,
@@ -182,6 +185,7 @@ bool CTavoletView::hasCommand(int id) const
     case CommandId::RemoveRowFromDisplay:
     case CommandId::Backup:
     case CommandId::Import:
+    case CommandId::ImportHolidays:
     case CommandId::Help:
     case CommandId::Mail:
     case CommandId::Homepage:
@@ -224,6 +228,9 @@ bool CTavoletView::onCommand(int id)
         return true;
     case CommandId::Import:
         m_backup->importTasks();
+        return true;
+    case CommandId::ImportHolidays:
+        m_holidayImport->run();
         return true;
     case CommandId::Help:
         m_shell->OpenHelp();

@@ -13,6 +13,7 @@
 class BackupCommands;
 class Clock;
 class CWMPPlayer4;
+class HolidayImportCommand;
 class HolidayPanel;
 class OptionBoxes;
 class PlaybackController;
@@ -113,4 +114,5 @@ private:
     std::unique_ptr<TaskEditor> m_editor;
     TaskCommands* m_taskCommands;
     std::unique_ptr<BackupCommands> m_backup;
+    HolidayImportCommand* m_holidayImport;
 };

@@ -1,0 +1,70 @@
+#include "holidayimportcommand.h"
+
+#include "clock.h"
+#include "holidayimportdialog.h"
+#include "holidaypanel.h"
+#include "holidays.h"
+#include "icalimport.h"
+#include "localmoment.h"
+#include "userprompts.h"
+#include "workdays.h"
+
+#include <QFileDialog>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"导入节假日"_s;
+
+QStringList notIn(const QStringList& dates, const QStringList& listed)
+{
+    QStringList out;
+    for (const QString& d : dates) {
+        if (!listed.contains(d))
+            out.append(d);
+    }
+    return out;
+}
+
+} // namespace
+
+HolidayImportCommand::HolidayImportCommand(QString dataDir, HolidayTable& table,
+                                           HolidayPanel& panel, UserPrompts& prompts,
+                                           const Clock& clock, QWidget* window)
+    : QObject(window), m_dataDir(std::move(dataDir)), m_table(table), m_panel(panel),
+      m_prompts(prompts), m_clock(clock), m_window(window), m_chooser([](QWidget* parent) {
+          return QFileDialog::getOpenFileName(parent, u"选择节假日日历文件"_s, QString(),
+                                              u"iCalendar 日历 (*.ics);;所有文件 (*)"_s);
+      })
+{}
+
+void HolidayImportCommand::run()
+{
+    const QString path = m_chooser(m_window);
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void HolidayImportCommand::importFile(const QString& path)
+{
+    // Festivals that repeat for ever are taken up to the end of next year.
+    const int year = toLocalMoment(m_clock.nowSecs()).year;
+    const CalendarImport dates = readCalendarFile(path, QDate(year + 1, 12, 31));
+    if (!dates.ok()) {
+        m_prompts.warn(m_window, kCaption, dates.error);
+        return;
+    }
+    QStringList holidays = HolidayListOrder(m_panel.holidayDates());
+    QStringList workdays = m_panel.workdayDates();
+    const QStringList newHolidays = notIn(dates.holidays, holidays);
+    const QStringList newWorkdays = notIn(dates.workdays, workdays);
+    HolidayImportDialog preview(path, dates, newHolidays, newWorkdays, m_window);
+    if (preview.exec() != QDialog::Accepted || (newHolidays.isEmpty() && newWorkdays.isEmpty()))
+        return;
+    if (!AddCalendarDates(m_dataDir, holidays, workdays, dates.holidays, dates.workdays, m_table)) {
+        m_prompts.warn(m_window, kCaption, u"节假日未能保存, 日期没有导入。"_s);
+        return;
+    }
+    m_panel.LoadHolidays();
+}

@@ -1,0 +1,75 @@
+#include "holidayimportdialog.h"
+
+#include "formunits.h"
+#include "icalimport.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString summaryText(const QString& fileName, const CalendarImport& d, qsizetype newHolidays,
+                    qsizetype newWorkdays)
+{
+    QStringList lines{u"文件: "_s + QFileInfo(fileName).fileName()};
+    lines << u"节假日: %1 天 (新增 %2 天)"_s.arg(d.holidays.size()).arg(newHolidays)
+          << u"调休上班日: %1 天 (新增 %2 天)"_s.arg(d.workdays.size()).arg(newWorkdays);
+    if (!d.firstDate().isEmpty())
+        lines << u"日期范围: %1 至 %2"_s.arg(d.firstDate(), d.lastDate());
+    if (d.repeating > 0)
+        lines << u"其中 %1 个重复的节日已按规则展开。"_s.arg(d.repeating);
+    if (d.skipped > 0)
+        lines << u"另有 %1 个事件不是全天的节假日, 未导入。"_s.arg(d.skipped);
+    lines << (newHolidays + newWorkdays > 0 ? u"已在列表中的日期不会重复添加。点击“确定”导入。"_s
+                                            : u"没有需要添加的新日期。"_s);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+HolidayImportDialog::HolidayImportDialog(const QString& fileName, const CalendarImport& dates,
+                                         const QStringList& newHolidays,
+                                         const QStringList& newWorkdays, QWidget* parent)
+    : QDialog(parent),
+      m_summary(summaryText(fileName, dates, newHolidays.size(), newWorkdays.size())),
+      m_list(new QListWidget(this)), m_ok(new QPushButton(u"确定"_s, this)),
+      m_cancel(new QPushButton(u"取消"_s, this))
+{
+    setObjectName(u"holidayImport"_s);
+    setWindowTitle(u"导入节假日"_s);
+    setFont(FormUnits::formFont());
+    auto* label = new QLabel(m_summary, this);
+    m_list->setObjectName(u"importDates"_s);
+    QStringList rows = newHolidays;
+    for (const QString& d : newWorkdays)
+        rows.append(d + u" 补班"_s);
+    std::sort(rows.begin(), rows.end());
+    for (const QString& row : rows) {
+        auto* item = new QListWidgetItem(row, m_list);
+        if (row.size() > 10)
+            item->setForeground(QColor(0, 0, 255));
+    }
+    m_list->setVisible(!rows.isEmpty());
+    m_list->setFixedHeight(120);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    setFixedWidth(320);
+}

@@ -1,0 +1,242 @@
+#include "fakeprompts.h"
+#include "groupcheckbox.h"
+#include "holidayimportcommand.h"
+#include "holidayimportdialog.h"
+#include "holidaypanel.h"
+#include "holidays.h"
+#include "mainframe.h"
+#include "simulatedtime.h"
+#include "tavoletview.h"
+#include "workdays.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Make-up workdays in the holiday group and "导入节假日…" on the real view, offscreen.
+class TestHolidayCalendar final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void makeUpDaysInTheGroup();
+    void importPreviewAddsOnceAndCancelWritesNothing();
+    void brokenFileIsReportedAndChangesNothing();
+    void menuItemInTheBackupMenu();
+
+private:
+    std::unique_ptr<CTavoletView> makeView();
+    QString listed() const;
+    // Answers the next modal dialog; returns its summary text through `summary`.
+    void answerPreview(bool accept, QString* summary, const QString& shotName = {});
+    void shot(QWidget* w, const QRect& area, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    // Thursday 2026-12-24 10:00:00 local time.
+    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
+    std::unique_ptr<ManualTimerFacility> m_timers;
+    FakePrompts m_prompts;
+    CTavoletView* m_view = nullptr;
+};
+
+namespace {
+
+const QString kSample =
+    QStringLiteral(TAVOLET_TEST_SOURCE_DIR "/../store/fixtures/calendar/festivals-2031.ics");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+}
+
+} // namespace
+
+void TestHolidayCalendar::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_timers = std::make_unique<ManualTimerFacility>(m_clock);
+    m_prompts = FakePrompts();
+}
+
+std::unique_ptr<CTavoletView> TestHolidayCalendar::makeView()
+{
+    ViewEnvironment environment;
+    environment.dataDir = m_dir->path();
+    environment.clock = &m_clock;
+    environment.timers = m_timers.get();
+    environment.prompts = &m_prompts;
+    auto view = std::make_unique<CTavoletView>(environment);
+    view->OnInitialUpdate();
+    m_view = view.get();
+    return view;
+}
+
+QString TestHolidayCalendar::listed() const
+{
+    QStringList out;
+    const QListWidget* list = m_view->holidays()->dateList();
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out.join(u',');
+}
+
+void TestHolidayCalendar::shot(QWidget* w, const QRect& area, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TAVOLET_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(w->grab(area).save(dir + u'/' + name));
+}
+
+void TestHolidayCalendar::answerPreview(bool accept, QString* summary, const QString& shotName)
+{
+    QTimer::singleShot(0, this, [=, this] {
+        auto* dialog = qobject_cast<HolidayImportDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), u"导入节假日"_s);
+        *summary = dialog->summary();
+        if (!shotName.isEmpty())
+            shot(dialog, dialog->rect(), shotName);
+        (accept ? dialog->okButton() : dialog->cancelButton())->click();
+    });
+}
+
+void TestHolidayCalendar::makeUpDaysInTheGroup()
+{
+    HolidayTable table;
+    QVERIFY(WriteCalendarFile(m_dir->path(), {u"2026-10-01"_s, u"2026-10-02"_s}, {u"2026-09-27"_s},
+                              table));
+    auto view = makeView();
+    HolidayPanel* panel = view->holidays();
+    QCOMPARE(listed(), u"2026-09-27 补班,2026-10-01,2026-10-02"_s);
+    QVERIFY(view->holidayTable().isWorkday(u"2026-09-27"_s));
+
+    // The choice is governed by 1121 like the rest of the group and crowds none of it.
+    QComboBox* kind = panel->kindBox();
+    QCOMPARE(kind->currentText(), u"节假日"_s);
+    QVERIFY(!kind->isEnabled());
+    panel->groupCheck()->click();
+    QVERIFY(kind->isEnabled());
+    QVERIFY(panel->groupBox()->geometry().contains(kind->geometry()));
+    for (QWidget* w : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != kind && w != panel->groupBox() && w->isVisible())
+            QVERIFY2(!w->geometry().intersects(kind->geometry()), qPrintable(w->objectName()));
+    }
+
+    // A holiday made a make-up workday, after a question that says so.
+    kind->setCurrentIndex(1);
+    panel->picker()->setDate(QDate(2026, 10, 2));
+    m_prompts.answer = false;
+    panel->addButton()->click();
+    QCOMPARE(listed(), u"2026-09-27 补班,2026-10-01,2026-10-02"_s);
+    m_prompts.answer = true;
+    panel->addButton()->click();
+    panel->picker()->setDate(QDate(2026, 10, 10));
+    panel->addButton()->click();
+    QCOMPARE(m_prompts.asked.size(), 3);
+    QCOMPARE(m_prompts.asked.at(0),
+             u"添加调休上班日|确实要把2026-10-02设为调休上班日吗?\n"
+             "这一天即使是休息日也照常定时播放。\n这一天将从节假日中删除。"_s);
+    QCOMPARE(listed(), u"2026-09-27 补班,2026-10-01,2026-10-02 补班,2026-10-10 补班"_s);
+    QVERIFY(!view->holidayTable().contains(u"2026-10-02"_s));
+    HolidayTable reread;
+    QCOMPARE(LoadHolidays(m_dir->path(), reread), QStringList{u"2026-10-01"_s});
+    QCOMPARE(reread.workdays(), (QStringList{u"2026-09-27"_s, u"2026-10-02"_s, u"2026-10-10"_s}));
+    shot(view.get(), panel->groupBox()->geometry().united(panel->groupCheck()->geometry()),
+         u"holiday-group-workday.png"_s);
+
+    // "删除" takes whichever kind is selected; "增加" as 节假日 takes a make-up day back.
+    panel->dateList()->setCurrentRow(0);
+    panel->deleteButton()->click();
+    kind->setCurrentIndex(0);
+    panel->picker()->setDate(QDate(2026, 10, 2));
+    panel->addButton()->click();
+    QCOMPARE(
+        m_prompts.asked.constLast(),
+        u"添加不需要定时播放的日期|确实要添加2026-10-02这个日期吗?\n这一天将不再是调休上班日。"_s);
+    QCOMPARE(listed(), u"2026-10-01,2026-10-02,2026-10-10 补班"_s);
+    QCOMPARE(LoadHolidays(m_dir->path(), reread), (QStringList{u"2026-10-01"_s, u"2026-10-02"_s}));
+    QCOMPARE(reread.workdays(), QStringList{u"2026-10-10"_s});
+    QCOMPARE(view->holidayTable().workdays(), reread.workdays());
+}
+
+void TestHolidayCalendar::importPreviewAddsOnceAndCancelWritesNothing()
+{
+    HolidayTable table;
+    QVERIFY(WriteHolidayFile(m_dir->path(), {u"2031-01-01"_s}, table));
+    const QString file = m_dir->filePath(u"date.ini"_s);
+    const QByteArray before = fileBytes(file);
+    auto view = makeView();
+    auto* command = view->findChild<HolidayImportCommand*>();
+    QVERIFY(command);
+    command->setFileChooser([](QWidget*) { return kSample; });
+
+    QString summary;
+    answerPreview(false, &summary, u"holiday-import-preview.png"_s);
+    view->onCommand(32806);
+    QCOMPARE(summary, u"文件: festivals-2031.ics\n节假日: 18 天 (新增 17 天)\n"
+                      "调休上班日: 2 天 (新增 2 天)\n日期范围: 2031-01-01 至 2033-03-12\n"
+                      "其中 1 个重复的节日已按规则展开。\n另有 1 个事件不是全天的节假日, 未导入。\n"
+                      "已在列表中的日期不会重复添加。点击“确定”导入。"_s);
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(listed(), u"2031-01-01"_s);
+
+    answerPreview(true, &summary);
+    command->importFile(kSample);
+    QCOMPARE(view->holidays()->dateList()->count(), 20);
+    QVERIFY(listed().startsWith(u"2031-01-01,2031-01-19 补班,2031-01-22,"_s));
+    QVERIFY(view->holidayTable().isWorkday(u"2031-09-28"_s));
+    QVERIFY(view->holidayTable().contains(u"2031-10-07"_s));
+    const QByteArray imported = fileBytes(file);
+
+    answerPreview(true, &summary);
+    command->importFile(kSample);
+    QVERIFY(summary.endsWith(u"没有需要添加的新日期。"_s));
+    QCOMPARE(fileBytes(file), imported);
+    QCOMPARE(view->holidays()->dateList()->count(), 20);
+    QVERIFY(m_prompts.informed.isEmpty());
+}
+
+void TestHolidayCalendar::brokenFileIsReportedAndChangesNothing()
+{
+    const QString bad = m_dir->filePath(u"bad.ics"_s);
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:2031xx01\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    f.close();
+    auto view = makeView();
+    view->findChild<HolidayImportCommand*>()->importFile(bad);
+    QCOMPARE(m_prompts.informed.size(), 1);
+    QVERIFY2(m_prompts.informed.front().startsWith(u"日历文件格式有误，无法导入："_s),
+             qPrintable(m_prompts.informed.front()));
+    QVERIFY(!QFile::exists(m_dir->filePath(u"date.ini"_s)));
+    QCOMPARE(view->holidays()->dateList()->count(), 0);
+}
+
+void TestHolidayCalendar::menuItemInTheBackupMenu()
+{
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    QAction* item = frame.commandAction(32806);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"导入节假日…"_s);
+    QMenu* backup = nullptr;
+    for (QAction* top : frame.menuBar()->actions()) {
+        if (top->text() == u"备份  ")
+            backup = top->menu();
+    }
+    QVERIFY(backup);
+    QCOMPARE(backup->actions().constLast(), item);
+    QVERIFY(m_view->hasCommand(32806));
+}
+
+QTEST_MAIN(TestHolidayCalendar)
+#include "tst_holidaycalendar.moc"
