@@ -46,6 +46,7 @@ CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
     mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, VideoTrack, "vid", MPV_FORMAT_INT64);
     // The callback runs on one of mpv's threads: it only queues the draining to ours, once.
     mpv_set_wakeup_callback(
         m_mpv,
@@ -104,9 +105,10 @@ void CWMPPlayer4::applyOptions()
         break;
     case PlayerBackend::Video:
         // A machine without a working output still plays the rest of the item: a failing
-        // output would otherwise fail the whole file.
+        // output would otherwise fail the whole file. The picture goes nowhere until the
+        // video area has a render context for it (see setVideoOutput).
         setOption(m_mpv, "ao", "pulse,alsa,null");
-        setOption(m_mpv, "vo", "libmpv,null");
+        setOption(m_mpv, "vo", "null");
         setOption(m_mpv, "hwdec", "no");
         break;
     }
@@ -186,4 +188,15 @@ void CWMPPlayer4::seek(double secs)
     const QByteArray target = QByteArray::number(qMax(0.0, secs), 'f', 3);
     const char* const args[] = {"seek", target.constData(), "absolute", nullptr};
     command(args);
+}
+
+void CWMPPlayer4::setVideoOutput(bool toRenderContext)
+{
+    if (!m_mpv || m_options.backend != PlayerBackend::Video)
+        return;
+    // Changing the output while an item plays re-creates it for the running video track.
+    if (toRenderContext)
+        mpv_set_property_string(m_mpv, "vo", "libmpv,null");
+    else
+        mpv_set_property_string(m_mpv, "vo", "null");
 }

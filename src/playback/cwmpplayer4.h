@@ -37,6 +37,13 @@ public:
     void setPaused(bool paused);
     void seek(double secs);
 
+    // True while the open item has a video track selected, so a picture is to be shown.
+    bool hasVideo() const { return m_open && m_videoTrack > 0; }
+    // Sends the picture to the render context attached to handle() (true), or nowhere. Turning
+    // it off waits until the output has let go of the render context, so the context may be
+    // freed right after.
+    void setVideoOutput(bool toRenderContext);
+
     // For the video widget, which attaches mpv's render API to this handle.
     mpv_handle* handle() const { return m_mpv; }
 
@@ -45,13 +52,15 @@ signals:
     void aboutToTerminate();
     void stateChanged();
     void positionChanged(double secs);
+    void videoChanged();
 
 private:
     enum Observed : std::uint64_t
     {
         TimePos = 1,
         Pause,
-        Duration
+        Duration,
+        VideoTrack
     };
 
     void applyOptions();
@@ -72,4 +81,5 @@ private:
     double m_timePos = 0.0;
     double m_duration = 0.0;
     bool m_paused = false;
+    std::int64_t m_videoTrack = 0;
 };

@@ -79,6 +79,14 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
         } else if (event.reply_userdata == Pause && prop->format == MPV_FORMAT_FLAG) {
             m_paused = *static_cast<int*>(prop->data) != 0;
             emit stateChanged();
+        } else if (event.reply_userdata == VideoTrack) {
+            // "no" (and "auto" between items) do not read as a track number.
+            const std::int64_t track =
+                prop->format == MPV_FORMAT_INT64 ? *static_cast<std::int64_t*>(prop->data) : 0;
+            if (track != m_videoTrack) {
+                m_videoTrack = track;
+                emit videoChanged();
+            }
         }
         break;
     }

@@ -1,96 +1,106 @@
 #include "videowidget.h"
 
 #include "cwmpplayer4.h"
+#include "videosurface.h"
 
-#include <QMetaObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QPalette>
+#include <QVBoxLayout>
 
-#include <mpv/render_gl.h>
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void* procAddress(void*, const char* name)
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
+constexpr int kDetachDelayMs = 1000;
 
 } // namespace
 
-VideoWidget::VideoWidget(CWMPPlayer4& player, QWidget* parent)
-    : QOpenGLWidget(parent), m_player(&player)
+VideoWidget::VideoWidget(CWMPPlayer4& player, QWidget* parent) : QWidget(parent), m_player(&player)
 {
-    // The render context must go before the player's core does.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_detachDelay.setSingleShot(true);
+    m_detachDelay.setInterval(kDetachDelayMs);
+    connect(&m_detachDelay, &QTimer::timeout, this, [this] {
+        if (!m_player || !m_player->hasVideo())
+            detach();
+    });
+    connect(&player, &CWMPPlayer4::videoChanged, this, &VideoWidget::follow);
+    connect(&player, &CWMPPlayer4::stateChanged, this, &VideoWidget::follow);
+    // The surface frees its render context on the same signal; afterwards nothing here may
+    // reach the player.
     connect(&player, &CWMPPlayer4::aboutToTerminate, this, [this] {
-        freeRenderContext();
+        m_detachDelay.stop();
         m_player = nullptr;
     });
 }
 
 VideoWidget::~VideoWidget()
 {
-    // QOpenGLWidget destroys its context after this destructor; nothing of ours may run then.
-    disconnect(m_contextGone);
-    freeRenderContext();
+    detach();
 }
 
-void VideoWidget::initializeGL()
+bool VideoWidget::openGLAvailable()
 {
-    if (!m_player || !m_player->handle() || m_render)
+    static const bool available = [] {
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return false;
+        context.doneCurrent();
+        return true;
+    }();
+    return available;
+}
+
+void VideoWidget::follow()
+{
+    if (!m_player)
         return;
-    mpv_opengl_init_params gl{procAddress, nullptr};
-    char api[] = MPV_RENDER_API_TYPE_OPENGL;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, api},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&m_render, m_player->handle(), params) < 0) {
-        m_render = nullptr;
+    if (!m_player->hasVideo()) {
+        if (m_surface && !m_detachDelay.isActive())
+            m_detachDelay.start();
         return;
     }
-    // Called on one of mpv's threads whenever a new frame is due: only queue a repaint.
-    mpv_render_context_set_update_callback(
-        m_render,
-        [](void* self) {
-            auto* widget = static_cast<VideoWidget*>(self);
-            QMetaObject::invokeMethod(
-                widget, [widget] { widget->update(); }, Qt::QueuedConnection);
-        },
-        this);
-    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                            [this] { freeRenderContext(); });
+    m_detachDelay.stop();
+    if (!m_surface)
+        attach();
 }
 
-void VideoWidget::paintGL()
+void VideoWidget::attach()
 {
-    QOpenGLFunctions* gl = context()->functions();
-    gl->glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    if (!m_render)
+    // Without OpenGL the item plays on without a picture.
+    if (!openGLAvailable())
         return;
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
-                       static_cast<int>(width() * ratio), static_cast<int>(height() * ratio), 0};
-    int flipY = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_render, params);
+    auto* surface = new VideoSurface(*m_player);
+    m_surface = surface;
+    connect(surface, &VideoSurface::renderContextReady, this, [this] {
+        if (m_player && m_player->hasVideo())
+            m_player->setVideoOutput(true);
+    });
+    // The container owns the surface and destroys it with itself.
+    m_container = QWidget::createWindowContainer(surface, this);
+    m_container->setObjectName(u"videoSurface"_s);
+    layout()->addWidget(m_container);
+    m_container->show();
 }
 
-void VideoWidget::freeRenderContext()
+void VideoWidget::detach()
 {
-    if (!m_render)
+    m_detachDelay.stop();
+    if (!m_container)
         return;
-    const bool current = context() != nullptr;
-    if (current)
-        makeCurrent();
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-    if (current)
-        doneCurrent();
+    delete m_container;
+    m_container = nullptr;
+    m_surface = nullptr;
 }

@@ -1,29 +1,35 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QTimer>
+#include <QWidget>
 
 class CWMPPlayer4;
-struct mpv_render_context;
+class VideoSurface;
 
-// The video picture of the player, drawn through libmpv's render API into this widget.
-// Audio-only items leave it black.
-class VideoWidget final : public QOpenGLWidget
+// The player's picture place: a plain black widget. Only while the open item has video (and
+// the platform can make an OpenGL context) does it hold an OpenGL surface for the picture;
+// idle and audio-only items need no OpenGL at all.
+class VideoWidget final : public QWidget
 {
     Q_OBJECT
 public:
     explicit VideoWidget(CWMPPlayer4& player, QWidget* parent = nullptr);
     ~VideoWidget() override;
 
-    bool hasRenderContext() const { return m_render != nullptr; }
+    // The OpenGL surface, while there is one.
+    VideoSurface* surface() const { return m_surface; }
 
-protected:
-    void initializeGL() override;
-    void paintGL() override;
+    // Whether this platform can make an OpenGL context at all (not so offscreen).
+    static bool openGLAvailable();
 
 private:
-    void freeRenderContext();
+    void follow();
+    void attach();
+    void detach();
 
     CWMPPlayer4* m_player;
-    mpv_render_context* m_render = nullptr;
-    QMetaObject::Connection m_contextGone;
+    VideoSurface* m_surface = nullptr;
+    QWidget* m_container = nullptr;
+    // Between two video items of a playlist the surface is kept instead of re-created.
+    QTimer m_detachDelay;
 };

@@ -2,6 +2,7 @@
 #include "mediafixtures.h"
 #include "playerarea.h"
 #include "transportbar.h"
+#include "videosurface.h"
 #include "videowidget.h"
 
 #include <QApplication>
@@ -51,15 +52,48 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         VideoWidget* video = area.videoWidget();
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->hasRenderContext(), 5000);
-        QCOMPARE(distinctColours(video->grabFramebuffer()), 1); // black before anything plays
+        // Idle: a plain black place, no OpenGL.
+        QVERIFY(!video->surface());
+        QCOMPARE(distinctColours(video->grab().toImage()), 1);
 
         player.setURL(file(u"clip.mp4"_s));
         QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 1.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(video->surface() && video->surface()->hasRenderContext(), 5000);
         // The test picture has colour bars and a moving pattern: many colours at once.
-        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(video->grabFramebuffer()) > 20, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(video->surface()->grabFramebuffer()) > 20, 5000);
         player.close();
         QCOMPARE(player.currentPosition(), 0.0);
+    }
+
+    // The OpenGL surface exists only while a video item plays: an audio item or idle drops it.
+    void surfaceGoesWithTheVideo()
+    {
+        CWMPPlayer4 player({PlayerBackend::Video});
+        PlayerArea area(player);
+        area.resize(320, 280);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        VideoWidget* video = area.videoWidget();
+        for (const QString& next : {u"long.wav"_s, QString()}) {
+            player.setURL(file(u"clip.mp4"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(video->surface() && video->surface()->hasRenderContext(),
+                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(distinctColours(video->surface()->grabFramebuffer()) > 20,
+                                     5000);
+            QVERIFY(!video->findChildren<QWidget*>().isEmpty());
+            if (next.isEmpty())
+                player.close();
+            else
+                player.setURL(file(next));
+            QTRY_VERIFY_WITH_TIMEOUT(!video->surface(), 5000);
+            QVERIFY(video->findChildren<QWidget*>().isEmpty());
+            QCOMPARE(distinctColours(video->grab().toImage()), 1);
+            QCOMPARE(player.currentPosition() > 0.0, !next.isEmpty());
+        }
+        // The audio item went on playing while the surface went away.
+        player.setURL(file(u"long.wav"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.5, 5000);
+        QVERIFY(!video->surface());
     }
 
     // Without a shown video area (no render context yet) an item still plays.
