@@ -13,6 +13,10 @@ function(tavolet_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;SERVICES;LABELS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE tavolet_common_cfg Qt6::Test ${T_LIBS})
+    if(TAVOLET_SANITIZE)
+        target_sources(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/harness/keepmodulesloaded.cpp)
+        target_link_options(${T_NAME} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+    endif()
     target_compile_definitions(${T_NAME} PRIVATE
         TAVOLET_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         TAVOLET_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
