@@ -47,13 +47,15 @@ def run(*argv, check=True):
 
 
 class Program:
-    """The real tavolet binary on its own data folder."""
+    """The real tavolet binary on its own data folder (None: the one it chooses itself)."""
 
     def __init__(self, exe, data_dir, log_path):
         self.data_dir = data_dir
         self.log = open(log_path, "wb")
-        env = dict(os.environ, TAVOLET_DATA_DIR=data_dir, QT_ACCESSIBILITY="1",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("TAVOLET_DATA_DIR", None)
+        if data_dir is not None:
+            env["TAVOLET_DATA_DIR"] = data_dir
         self.proc = subprocess.Popen([exe], env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.started = time.monotonic()
