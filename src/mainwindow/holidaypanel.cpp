@@ -130,8 +130,7 @@ void HolidayPanel::addDate()
     holidays.insert(HolidayInsertPosition(holidays, date), date);
     QStringList workdays = workdayDates();
     workdays.removeAll(date);
-    if (WriteCalendarFile(m_dataDir, holidays, workdays, m_table))
-        LoadHolidays();
+    afterSave(WriteCalendarFile(m_dataDir, holidays, workdays, m_table));
 }
 
 void HolidayPanel::addWorkday(const QString& date)
@@ -144,8 +143,7 @@ void HolidayPanel::addWorkday(const QString& date)
         return;
     QStringList holidays = HolidayListOrder(holidayDates());
     QStringList workdays = workdayDates();
-    if (AddWorkday(m_dataDir, holidays, workdays, date, m_table))
-        LoadHolidays();
+    afterSave(AddWorkday(m_dataDir, holidays, workdays, date, m_table));
 }
 
 void HolidayPanel::deleteSelectedDate()
@@ -157,5 +155,14 @@ void HolidayPanel::deleteSelectedDate()
 
 void HolidayPanel::writeHolidayFile()
 {
-    WriteCalendarFile(m_dataDir, holidayDates(), workdayDates(), m_table);
+    afterSave(WriteCalendarFile(m_dataDir, holidayDates(), workdayDates(), m_table));
+}
+
+void HolidayPanel::afterSave(bool saved)
+{
+    // The list shows what the file holds, also when the save failed.
+    LoadHolidays();
+    if (!saved)
+        m_prompts.warn(m_dates->window(), u"Tavolet"_s,
+                       u"节假日未能保存, 请检查数据文件夹是否可以写入."_s);
 }

@@ -51,6 +51,7 @@ public:
 
 private:
     void writeHolidayFile();
+    void afterSave(bool saved);
     void addWorkday(const QString& date);
     void addListItem(const QString& date, bool workday);
 

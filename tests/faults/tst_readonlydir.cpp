@@ -238,11 +238,9 @@ void ReadOnlyDirTest::otherWritesReportAndChangeNothing()
     holidays->groupCheck()->click();
     holidays->picker()->setDate(QDate(2027, 5, 1));
     holidays->addButton()->click();
-    QCOMPARE(driver.messages.size(), 1); // the question
-    QEXPECT_FAIL("", "a failed holiday save is neither reported nor undone on screen", Continue);
+    QCOMPARE(driver.messages.size(), 2); // the question, then the failure
+    QVERIFY2(driver.messages.last().contains(u"未能保存"_s), qPrintable(driver.messages.last()));
     QCOMPARE(holidays->dateList()->count(), 1);
-    QEXPECT_FAIL("", "a failed holiday save is neither reported nor undone on screen", Continue);
-    QCOMPARE(driver.messages.size(), 2);
 
     QCheckBox* monday = holidays->restDayBox(1);
     monday->click();
