@@ -195,8 +195,11 @@ void CWMPPlayer4::setVideoOutput(bool toRenderContext)
     if (!m_mpv || m_options.backend != PlayerBackend::Video)
         return;
     // Changing the output while an item plays re-creates it for the running video track.
-    if (toRenderContext)
-        mpv_set_property_string(m_mpv, "vo", "libmpv,null");
-    else
+    // Turning it on need not wait; turning it off must, since the render context goes next.
+    if (toRenderContext) {
+        const char* value = "libmpv,null";
+        mpv_set_property_async(m_mpv, 0, "vo", MPV_FORMAT_STRING, &value);
+    } else {
         mpv_set_property_string(m_mpv, "vo", "null");
+    }
 }
