@@ -16,9 +16,9 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 {
     setObjectName(u"dialog100"_s);
     setWindowTitle(u"关于"_s);
-    setFont(FormUnits::formFont());
-    const FormUnits units(font());
-    setFixedSize(units.toPixels(0, 0, 235, 78).size());
+    setFont(DialogUnits::dialogFont());
+    const DialogUnits units(font());
+    setFixedSize(units.rect(0, 0, 235, 78).size());
 
     auto* icon = placeControl(new QLabel(this), 0, units, 11, 14, 21, 21);
     icon->setPixmap(ProgramIcon().pixmap(icon->size()));

@@ -37,7 +37,7 @@ constexpr Spec kButtons[] = {
 
 } // namespace
 
-HiddenControls HiddenControls::create(QWidget* form, const FormUnits& units)
+HiddenControls HiddenControls::create(QWidget* form, const DialogUnits& units)
 {
     HiddenControls controls;
     controls.fullScreenBox =

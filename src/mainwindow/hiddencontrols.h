@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-class FormUnits;
+class DialogUnits;
 class QCheckBox;
 class QWidget;
 
@@ -16,5 +16,5 @@ struct HiddenControls
     QCheckBox* presetVolumeBox = nullptr; // 1059 "使用设定的音量"
     QHash<int, QWidget*> byId;
 
-    static HiddenControls create(QWidget* form, const FormUnits& units);
+    static HiddenControls create(QWidget* form, const DialogUnits& units);
 };

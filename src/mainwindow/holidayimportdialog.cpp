@@ -1,6 +1,6 @@
 #include "holidayimportdialog.h"
 
-#include "formunits.h"
+#include "dialogunits.h"
 #include "icalimport.h"
 
 #include <QFileInfo>
@@ -45,7 +45,7 @@ HolidayImportDialog::HolidayImportDialog(const QString& fileName, const Calendar
 {
     setObjectName(u"holidayImport"_s);
     setWindowTitle(u"导入节假日"_s);
-    setFont(FormUnits::formFont());
+    setFont(DialogUnits::dialogFont());
     auto* label = new QLabel(m_summary, this);
     m_list->setObjectName(u"importDates"_s);
     QStringList rows = newHolidays;

@@ -35,7 +35,7 @@ QStringList datesOf(const QListWidget* list, bool workdays)
 
 } // namespace
 
-HolidayPanel::HolidayPanel(QWidget* form, const FormUnits& units, QString dataDir,
+HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString dataDir,
                            HolidayTable& table, UserPrompts& prompts)
     : QObject(form), m_dataDir(std::move(dataDir)), m_table(table), m_prompts(prompts),
       m_groupBox(placeControl(new QGroupBox(form), 1122, units, 11, 152, 288, 104)),

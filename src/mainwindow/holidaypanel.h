@@ -4,7 +4,7 @@
 #include <QObject>
 
 class CGroupCheckBox;
-class FormUnits;
+class DialogUnits;
 class HolidayTable;
 class QCheckBox;
 class QComboBox;
@@ -23,7 +23,7 @@ class HolidayPanel final : public QObject
 {
     Q_OBJECT
 public:
-    HolidayPanel(QWidget* form, const FormUnits& units, QString dataDir, HolidayTable& table,
+    HolidayPanel(QWidget* form, const DialogUnits& units, QString dataDir, HolidayTable& table,
                  UserPrompts& prompts);
 
     // The rest-day box of a weekday, 0 = Sunday ("日", 1051) ... 6 = Saturday ("六", 1050).

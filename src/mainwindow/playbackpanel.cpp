@@ -15,7 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-PlaybackPanel::PlaybackPanel(QWidget* form, const FormUnits& units)
+PlaybackPanel::PlaybackPanel(QWidget* form, const DialogUnits& units)
     : QObject(form), m_form(form),
       m_playerPlace(placeControl(new QWidget(form), 1077, units, 399, 151, 133, 78)),
       m_stop(placeControl(new QPushButton(u"停止当前播放"_s, form), CommandId::StopPlaying, units,

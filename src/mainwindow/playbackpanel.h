@@ -5,7 +5,7 @@
 #include <QObject>
 
 class CTickerStatic;
-class FormUnits;
+class DialogUnits;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -22,7 +22,7 @@ class PlaybackPanel final : public QObject, public PlaybackForm
 {
     Q_OBJECT
 public:
-    PlaybackPanel(QWidget* form, const FormUnits& units);
+    PlaybackPanel(QWidget* form, const DialogUnits& units);
 
     void setVolumeControls(QSlider* slider, QLabel* label);
     void setPlayerWidget(QWidget* player);

@@ -19,7 +19,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SystemPanel::SystemPanel(QWidget* form, const FormUnits& units, QString dataDir,
+SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, QString dataDir,
                          UserPrompts& prompts)
     : QObject(form), m_dataDir(std::move(dataDir)), m_prompts(prompts),
       m_volume(placeControl(new QSlider(Qt::Horizontal, form), 1056, units, 97, 268, 135, 15)),

@@ -4,7 +4,7 @@
 
 class CLedClock;
 class CLinkStatic;
-class FormUnits;
+class DialogUnits;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -19,7 +19,7 @@ class SystemPanel final : public QObject
 {
     Q_OBJECT
 public:
-    SystemPanel(QWidget* form, const FormUnits& units, QString dataDir, UserPrompts& prompts);
+    SystemPanel(QWidget* form, const DialogUnits& units, QString dataDir, UserPrompts& prompts);
 
     QSlider* volumeSlider() const { return m_volume; }
     QLabel* volumeLabel() const { return m_volumeLabel; }

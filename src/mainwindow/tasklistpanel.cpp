@@ -47,7 +47,7 @@ const ColumnSpec kColumns[] = {
 
 } // namespace
 
-TaskListPanel::TaskListPanel(QWidget* form, const FormUnits& units, QString dataDir,
+TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, QString dataDir,
                              const Clock& clock)
     : QObject(form), m_dataDir(std::move(dataDir)), m_clock(clock),
       m_list(placeControl(new CListCtrlCl(form), 1001, units, 12, 17, 536, 104))

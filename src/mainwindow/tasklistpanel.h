@@ -8,7 +8,7 @@
 
 class CListCtrlCl;
 class Clock;
-class FormUnits;
+class DialogUnits;
 class QPushButton;
 class QWidget;
 
@@ -19,7 +19,7 @@ class TaskListPanel final : public QObject, public TaskListAccess
 {
     Q_OBJECT
 public:
-    TaskListPanel(QWidget* form, const FormUnits& units, QString dataDir, const Clock& clock);
+    TaskListPanel(QWidget* form, const DialogUnits& units, QString dataDir, const Clock& clock);
 
     CListCtrlCl* list() const { return m_list; }
     QPushButton* button(int id) const { return m_buttons.value(id); }

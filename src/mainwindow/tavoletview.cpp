@@ -45,10 +45,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_env(std::move(environment)), m_units(FormUnits::formFont())
+    : QWidget(parent), m_env(std::move(environment)), m_units(DialogUnits::dialogFont())
 {
     setObjectName(u"form101"_s);
-    setFont(FormUnits::formFont());
+    setFont(DialogUnits::dialogFont());
     if (!m_env.clock)
         m_env.clock = (m_ownClock = std::make_unique<SystemClock>()).get();
     if (!m_env.timers)
@@ -110,7 +110,7 @@ CTavoletView::~CTavoletView() = default;
 
 QSize CTavoletView::formSize() const
 {
-    return m_units.toPixels(0, 0, 549, 375).size();
+    return m_units.rect(0, 0, 549, 375).size();
 }
 
 void CTavoletView::createOptionBoxes()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formunits.h"
+#include "dialogunits.h"
 #include "hiddencontrols.h"
 #include "holidaytable.h"
 #include "taskrecord.h"
@@ -90,7 +90,7 @@ private:
     void setUpToolTips();
 
     ViewEnvironment m_env;
-    FormUnits m_units;
+    DialogUnits m_units;
     TaskTable m_tasks;
     HolidayTable m_holidays;
     std::unique_ptr<Clock> m_ownClock;
