@@ -28,6 +28,7 @@ bool CTavoletApp::InitInstance()
         return false;
     ViewEnvironment environment;
     environment.dataDir = ResolveDataDir();
+    RemoveStaleTempFiles(environment.dataDir);
     environment.skinDirectories = {QCoreApplication::applicationDirPath(), environment.dataDir};
     m_frame = std::make_unique<CMainFrame>();
     auto* view = new CTavoletView(environment, m_frame.get());

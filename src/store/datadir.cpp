@@ -1,7 +1,9 @@
 #include "datadir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -28,7 +30,9 @@ QString resolveDataDirFor(const QString& exeDir)
     const QString fromEnv = qEnvironmentVariable("TAVOLET_DATA_DIR");
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isDir() && QFileInfo(exeDir).isWritable())
+    const bool installed = QFileInfo(exeDir + u"/../share/tavolet"_s).isDir();
+    if (!exeDir.isEmpty() && !installed && QFileInfo(exeDir).isDir() &&
+        QFileInfo(exeDir).isWritable())
         return exeDir;
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
@@ -41,4 +45,15 @@ QString resolveDataDirFor(const QString& exeDir)
 QString DataFilePath(const QString& dir, QStringView fileName)
 {
     return dir + u'/' + fileName;
+}
+
+void RemoveStaleTempFiles(const QString& dir)
+{
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-60);
+    QDirIterator it(dir, {u"*.ini.tmp-*"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.lastModified().toUTC() < oldest)
+            QFile::remove(info.filePath());
+    }
 }

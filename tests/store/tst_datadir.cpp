@@ -1,6 +1,8 @@
 #include "datadir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +18,9 @@ private slots:
     void environmentOverridesEverything();
     void portableFolderBesideTheExecutable();
     void fallsBackToXdgDataHome();
+    void installedProgramUsesXdgDataHome();
     void dataFilePath();
+    void staleTempFilesAreRemoved();
 };
 
 void TestDataDir::init()
@@ -50,6 +54,43 @@ void TestDataDir::fallsBackToXdgDataHome()
     qputenv("HOME", QFile::encodeName(tmp.filePath(u"home"_s)));
     qunsetenv("XDG_DATA_HOME");
     QCOMPARE(resolveDataDirFor(QString()), tmp.filePath(u"home/.local/share/tavolet"_s));
+}
+
+void TestDataDir::installedProgramUsesXdgDataHome()
+{
+    // A writable bin/ with share/tavolet beside it is an installed program (root can write
+    // to /usr/bin): its data never goes there.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(u"bin"_s));
+    QVERIFY(QDir(prefix.path()).mkpath(u"share/tavolet"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(prefix.filePath(u"home-share"_s)));
+    QCOMPARE(resolveDataDirFor(prefix.filePath(u"bin"_s)),
+             prefix.filePath(u"home-share/tavolet"_s));
+}
+
+void TestDataDir::staleTempFilesAreRemoved()
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& name, int ageSecs) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSecs),
+                              QFileDevice::FileModificationTime));
+    };
+    make(u"song.ini.tmp-abc"_s, 3600);
+    make(u"早操.ini.tmp-1x"_s, 3600);
+    make(u"date.ini.tmp-new"_s, 0); // another instance may be saving right now
+    make(u"song.ini"_s, 3600);
+    make(u"notes.tmp-old"_s, 3600); // not ours
+    RemoveStaleTempFiles(dir.path());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    left.sort();
+    QStringList expected{u"date.ini.tmp-new"_s, u"notes.tmp-old"_s, u"song.ini"_s};
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestDataDir::dataFilePath()
