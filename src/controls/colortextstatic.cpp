@@ -155,6 +155,13 @@ void CColorTextStatic::changeEvent(QEvent* event)
 
 void CColorTextStatic::invalidate()
 {
+    // The text is painted, not held by a label: screen readers (and the desktop tests) read
+    // it through the accessible name.
+    QString text;
+    for (const TextSegment& segment : std::as_const(m_segments))
+        text += segment.text();
+    if (accessibleName() != text)
+        setAccessibleName(text);
     m_dirty = true;
     contentChanged();
     update();
