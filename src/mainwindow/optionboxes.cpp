@@ -1,21 +1,37 @@
 #include "optionboxes.h"
 
 #include "options.h"
+#include "productinfo.h"
+#include "userprompts.h"
 
 #include <QAbstractButton>
+#include <QSignalBlocker>
 
 using namespace Qt::Literals::StringLiterals;
 
-OptionBoxes::OptionBoxes(QString dataDir, QObject* parent)
-    : QObject(parent), m_dataDir(std::move(dataDir))
+OptionBoxes::OptionBoxes(QString dataDir, UserPrompts& prompts, QObject* parent)
+    : QObject(parent), m_dataDir(std::move(dataDir)), m_prompts(prompts)
 {}
 
 void OptionBoxes::add(const QString& key, QAbstractButton* box)
 {
     m_entries.append({key, box});
     // clicked, not toggled: only the user's own clicks are saved, never a restore.
-    connect(box, &QAbstractButton::clicked, this,
-            [this, key, box] { WriteOption(m_dataDir, key, box->isChecked()); });
+    connect(box, &QAbstractButton::clicked, this, [this, key, box] { save(key, box); });
+}
+
+void OptionBoxes::save(const QString& key, QAbstractButton* box)
+{
+    if (WriteOption(m_dataDir, key, box->isChecked()))
+        return;
+    // A radio button of the play-mode group keeps its effect on playback; its key is only
+    // recorded. A check box goes back, so the state in force is the stored one.
+    if (!box->autoExclusive()) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(!box->isChecked());
+    }
+    m_prompts.warn(box->window(), ProductInfo::appTitle(),
+                   u"选项未能保存, 请检查数据文件夹是否可以写入."_s);
 }
 
 void OptionBoxes::restore()

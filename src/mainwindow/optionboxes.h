@@ -4,14 +4,17 @@
 #include <QObject>
 
 class QAbstractButton;
+class UserPrompts;
 
 // The check boxes whose states live in "复选控制.ini": each saves its own state under its own
-// key on every click, and all but "是否循环" are restored once at start-up.
+// key on every click, and all but "是否循环" are restored once at start-up. A click whose save
+// fails is reported and a check box goes back to the stored state, so that what the scheduler
+// sees is what the file holds.
 class OptionBoxes final : public QObject
 {
     Q_OBJECT
 public:
-    explicit OptionBoxes(QString dataDir, QObject* parent = nullptr);
+    OptionBoxes(QString dataDir, UserPrompts& prompts, QObject* parent = nullptr);
 
     void add(const QString& key, QAbstractButton* box);
     // Checks each box whose stored value is exactly "1" and clears the others. The play-mode
@@ -25,6 +28,9 @@ private:
         QString key;
         QAbstractButton* box;
     };
+    void save(const QString& key, QAbstractButton* box);
+
     QString m_dataDir;
+    UserPrompts& m_prompts;
     QList<Entry> m_entries;
 };

@@ -65,7 +65,14 @@ void SystemPanel::restoreVolume()
 
 void SystemPanel::setShutdownTime()
 {
-    m_shutdownTime = shutdownTimeFromPicker(m_picker->dateTime().toSecsSinceEpoch());
-    WriteShutdownTime(m_dataDir, m_shutdownTime);
+    const QString time = shutdownTimeFromPicker(m_picker->dateTime().toSecsSinceEpoch());
+    // The time takes effect only once it is stored: a failed save keeps the time in force
+    // that the file still holds, and says so instead of confirming.
+    if (!WriteShutdownTime(m_dataDir, time)) {
+        m_prompts.warn(m_picker->window(), ProductInfo::appTitle(),
+                       u"关机时间未能保存, 请检查数据文件夹是否可以写入."_s);
+        return;
+    }
+    m_shutdownTime = time;
     m_prompts.inform(m_picker->window(), ProductInfo::appTitle(), shutdownTimeSetMessage());
 }

@@ -65,7 +65,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_playback = new PlaybackPanel(this, m_units);
     m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
     m_hidden = HiddenControls::create(this, m_units);
-    m_options = new OptionBoxes(dir, this);
+    m_options = new OptionBoxes(dir, *m_env.prompts, this);
     createOptionBoxes();
     m_toolTips = new ViewToolTips(this);
     m_screenSaver = new ScreenSaverInhibitor(this);

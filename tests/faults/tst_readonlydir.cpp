@@ -244,14 +244,12 @@ void ReadOnlyDirTest::otherWritesReportAndChangeNothing()
 
     QCheckBox* monday = holidays->restDayBox(1);
     monday->click();
-    QEXPECT_FAIL("", "a failed option save is neither reported nor undone on screen", Continue);
     QCOMPARE(monday->isChecked(), ReadOption(m_dir->path(), u"周一"_s));
 
     const qsizetype shown = driver.messages.size();
     m_view->system()->shutdownPicker()->setTime(QTime(7, 0));
     m_view->system()->shutdownButton()->click();
     QCOMPARE(driver.messages.size(), shown + 1);
-    QEXPECT_FAIL("", "a failed shutdown-time save is reported as set", Continue);
     QVERIFY2(!driver.messages.last().contains(u"已设置"_s), qPrintable(driver.messages.last()));
 
     QCOMPARE(readDir(m_dir->path()), m_before);
