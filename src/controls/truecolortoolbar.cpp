@@ -97,12 +97,17 @@ QList<QImage> CTrueColorToolBar::sliceStrip(const QImage& strip, int buttonWidth
 
 bool CTrueColorToolBar::loadPictures(int buttonWidth, int bitmap, Pictures* out) const
 {
-    const QImage strip(stripPath(bitmap));
+    // A strip that is not shipped is no picture: nothing to load (and no empty file name
+    // handed to the image reader).
+    const QString path = stripPath(bitmap);
+    const QImage strip = path.isEmpty() ? QImage() : QImage(path);
     if (strip.isNull() || strip.width() < buttonWidth)
         return false;
     out->normal = sliceStrip(strip, buttonWidth);
     // A double-size strip, where shipped, keeps the buttons sharp on high-density screens.
-    out->dense = sliceStrip(QImage(stripPath(bitmap, true)), buttonWidth * 2);
+    const QString densePath = stripPath(bitmap, true);
+    if (!densePath.isEmpty())
+        out->dense = sliceStrip(QImage(densePath), buttonWidth * 2);
     for (QImage& picture : out->dense)
         picture.setDevicePixelRatio(2.0);
     return true;
