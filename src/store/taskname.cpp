@@ -4,14 +4,29 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// The name as a read of the task file gives it back: trimmed, then one pair of matching outer
+// quotes removed, as for every value.
+QStringView givenBack(QStringView name)
+{
+    const QStringView trimmed = IniSyntax::trimmedText(name);
+    if (trimmed.size() >= 2 && (trimmed.front() == u'"' || trimmed.front() == u'\'') &&
+        trimmed.back() == trimmed.front())
+        return trimmed.sliced(1, trimmed.size() - 2);
+    return trimmed;
+}
+
+} // namespace
+
 QString TrimmedTaskName(QStringView name)
 {
-    return IniSyntax::trimmedText(name).toString();
+    return givenBack(name).toString();
 }
 
 bool IsValidTaskName(QStringView name)
 {
-    const QStringView trimmed = IniSyntax::trimmedText(name);
+    const QStringView trimmed = givenBack(name);
     if (trimmed == u"." || trimmed == u"..")
         return false;
     for (const QChar c : trimmed) {

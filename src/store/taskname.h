@@ -4,11 +4,12 @@
 #include <QStringView>
 
 // A task name as the task file gives it back: without the blanks at either end that the
-// file format drops (0x09-0x0D, space, 0x1A). Playlist files are named by this form.
+// file format drops (0x09-0x0D, space, 0x1A) and without one pair of matching outer quotes
+// (" or '), which a read drops too. Playlist files are named by this form.
 QString TrimmedTaskName(QStringView name);
 
-// Whether a name may name a task, judged on its trimmed form. Refused: / \ : * ? " < > |
-// and control characters, "." and "..", and the stems of the data files ("song", "date",
-// "复选控制", "定时器时间设置", in any case). An empty name passes here; it is the dialogs
+// Whether a name may name a task, judged on the form TrimmedTaskName gives. Refused:
+// / \ : * ? " < > | and control characters, "." and "..", and the stems of the data files ("song",
+// "date", "复选控制", "定时器时间设置", in any case). An empty name passes here; it is the dialogs
 // that ask for one, and its playlist file is ".ini".
 bool IsValidTaskName(QStringView name);

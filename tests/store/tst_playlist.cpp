@@ -1,5 +1,7 @@
 #include "playlist.h"
 #include "storetestutil.h"
+#include "taskedit.h"
+#include "taskfile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@ private slots:
     void boundsAbsurdCounts();
     void keepsUtf8Files();
     void nameIsUsedTrimmed();
+    void nameIsUsedAsTheTaskFileGivesItBack();
     void refusesHostileNames_data();
     void refusesHostileNames();
     void acceptsOrdinaryNames_data();
@@ -116,6 +119,26 @@ void TestPlaylist::nameIsUsedTrimmed()
     QVERIFY(WritePlaylist(tmp.path(), u"   "_s, {u"b.mp3"_s}));
     QCOMPARE(ReadPlaylist(tmp.path(), QString()), QStringList{u"b.mp3"_s});
     QVERIFY(QFile::exists(tmp.filePath(u".ini"_s)));
+}
+
+void TestPlaylist::nameIsUsedAsTheTaskFileGivesItBack()
+{
+    // The task file drops one pair of outer quotes, so the task comes back as 早操 and its
+    // playlist must be found under that name.
+    QTemporaryDir tmp;
+    TaskTable table;
+    QVERIFY(AddTask(tmp.path(), {u" '早操' "_s, {}, {}, {}, {}, {}, {}}, table));
+    const QString stored = ReadTaskFile(tmp.path()).at(0).Name;
+    QCOMPARE(stored, u"早操"_s);
+    QVERIFY(WritePlaylist(tmp.path(), u" '早操' "_s, {u"a.mp3"_s}));
+    QCOMPARE(ReadPlaylist(tmp.path(), stored), QStringList{u"a.mp3"_s});
+    QCOMPARE(TrimmedTaskName(u"'早操'"), stored);
+    QCOMPARE(TrimmedTaskName(u"\"a'"), u"\"a'"_s);
+    // A quoted data-file stem would come back as that stem.
+    QVERIFY(!IsValidTaskName(u"'song'"));
+    QVERIFY(!IsValidTaskName(u"'date'"));
+    QVERIFY(QFile::remove(tmp.filePath(u"song.ini"_s)));
+    QCOMPARE(filesIn(tmp.path()), QStringList{u"早操.ini"_s});
 }
 
 void TestPlaylist::refusesHostileNames_data()
