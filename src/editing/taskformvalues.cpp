@@ -13,11 +13,15 @@ LocalMoment momentOf(const QDateTime& dateTime)
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0};
 }
 
-// Reads a full moment with the stored-moment pattern; false when not all six fields read.
+// Reads a full moment with the stored-moment pattern; false when not all six fields read or
+// they name no date-time (30 February, 25 o'clock, a year outside 100..9999), which would
+// otherwise roll over into another day.
 bool readMoment(const QString& text, QDateTime* into)
 {
     const ParsedMoment parsed = parseFullMoment(text);
-    if (parsed.fieldsRead < 6)
+    const LocalMoment& m = parsed.moment;
+    if (parsed.fieldsRead < 6 || m.year < 100 || m.year > 9999 ||
+        !QDate::isValid(m.year, m.month, m.day) || !QTime::isValid(m.hour, m.minute, m.second))
         return false;
     *into = QDateTime::fromSecsSinceEpoch(fromLocalMoment(parsed.moment));
     return true;

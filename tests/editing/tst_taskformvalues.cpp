@@ -109,6 +109,15 @@ private slots:
                           {}}
             << int(PlayDate::Weekly) << u"0000001"_s << u"2024-05-01 07:05:00"_s
             << u"2024-05-01 07:05:00"_s << now;
+        // Fields out of range do not read as a date-time: no rolling over into another day.
+        QTest::newRow("out of range, 19 characters")
+            << TaskRecord{u"a"_s, u"2017-02-30 08:00:00"_s, u"-9999999999-1-1 1:1:1"_s,
+                          {},     u"指定的一天"_s,          {},
+                          {}}
+            << int(PlayDate::OneDay) << u"0000000"_s << now << now << now;
+        QTest::newRow("out of range, 8 characters")
+            << TaskRecord{u"a"_s, u"25:00:00"_s, u"08:00:60"_s, {}, u"每天"_s, {}, {}}
+            << int(PlayDate::EveryDay) << u"0000000"_s << now << now << now;
     }
     void readsStoredTask()
     {
