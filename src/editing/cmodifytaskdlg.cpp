@@ -17,8 +17,16 @@ CModifyTaskDlg::CModifyTaskDlg(TaskEditor& editor, UserPrompts& prompts,
 
 void CModifyTaskDlg::accept()
 {
-    if (m_filePosition < 0 || m_filePosition >= editor().storedTaskCount()) {
+    if (m_filePosition < 0) {
         editor().list().showAllTasks();
+        TaskDialogBase::accept();
+        return;
+    }
+    // A task that another window changed, moved or deleted meanwhile is reported, not
+    // dropped in silence, and before the name check, which would compare with the wrong task.
+    if (!editor().stillStored(m_filePosition, m_shown)) {
+        editor().list().showAllTasks();
+        reportSave(TaskEditor::Result::TaskMoved);
         TaskDialogBase::accept();
         return;
     }

@@ -213,6 +213,21 @@ private slots:
         QCOMPARE(control<QLineEdit>(&dialog, ControlId::Name)->text(), u"新名"_s);
     }
 
+    void taskGoneFromItsPositionIsReported()
+    {
+        EditingFixture f(Tasks);
+        CModifyTaskDlg dialog(f.editor, f.prompts, Tasks.at(3), 3);
+        dialog.show();
+        // Another window of the program deletes the first task: position 3 is gone.
+        QVERIFY(WriteTaskFile(f.dir, Tasks.mid(1)));
+        const auto before = f.snapshot();
+        control<QLineEdit>(&dialog, ControlId::Name)->setText(u"新名"_s);
+        clickControl(&dialog, ControlId::Ok);
+        QCOMPARE(f.prompts.texts(u"warn"_s), QStringList{TaskDialogBase::movedTaskMessage()});
+        QCOMPARE(f.snapshot(), before);
+        QCOMPARE(f.list.names(), (QStringList{u"一日"_s, u"每周"_s, u"无日期"_s}));
+    }
+
     void noTaskOpensEmptyAndChangesNothing()
     {
         EditingFixture f(Tasks);
