@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -51,9 +53,17 @@ void RemoveStaleTempFiles(const QString& dir)
 {
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-60);
     QDirIterator it(dir, {u"*.ini.tmp-*"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    // The suffix of a save's temporary file is a number in base 36; a playlist file such as
+    // "a.ini.tmp-b.ini" (of the task "a.ini.tmp-b") matches the pattern too but is no such file.
+    const auto isTemporary = [](const QString& name) {
+        const QStringView suffix = QStringView(name).sliced(name.lastIndexOf(u".ini.tmp-"_s) + 9);
+        return !suffix.isEmpty() && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+        });
+    };
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
-        if (info.lastModified().toUTC() < oldest)
+        if (isTemporary(info.fileName()) && info.lastModified().toUTC() < oldest)
             QFile::remove(info.filePath());
     }
 }

@@ -84,11 +84,13 @@ void TestDataDir::staleTempFilesAreRemoved()
     make(u"早操.ini.tmp-1x"_s, 3600);
     make(u"date.ini.tmp-new"_s, 0); // another instance may be saving right now
     make(u"song.ini"_s, 3600);
-    make(u"notes.tmp-old"_s, 3600); // not ours
+    make(u"notes.tmp-old"_s, 3600);   // not ours
+    make(u"a.ini.tmp-b.ini"_s, 3600); // the playlist of the task "a.ini.tmp-b"
     RemoveStaleTempFiles(dir.path());
     QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     left.sort();
-    QStringList expected{u"date.ini.tmp-new"_s, u"notes.tmp-old"_s, u"song.ini"_s};
+    QStringList expected{u"a.ini.tmp-b.ini"_s, u"date.ini.tmp-new"_s, u"notes.tmp-old"_s,
+                         u"song.ini"_s};
     expected.sort();
     QCOMPARE(left, expected);
 }
