@@ -21,21 +21,25 @@ bool passesToday(const TaskRecord& t, const QString& today, const QString& weekd
 int findTaskUnderWay(const TaskTable& tasks, const QString& nowFull, const QString& weekdayName)
 {
     const QString today = nowFull.left(10);
-    int best = -1;
-    QString bestStart;
+    // The latest start of today that the start check would have made; that task would have
+    // replaced every earlier one, so it alone is a candidate.
+    int latest = -1;
+    QString latestStart;
     for (int i = 0; i < tasks.size(); ++i) {
         const TaskRecord& t = tasks.at(i);
-        if (t.Time.isEmpty() || t.Duration.isEmpty() || !passesToday(t, today, weekdayName))
+        if (t.Time.isEmpty() || !passesToday(t, today, weekdayName))
             continue;
         const QString start = momentToday(t.Time, today);
-        const QString end = momentToday(t.Duration, today);
         // Only well-formed moments compare as times.
-        if (start.size() != 19 || end.size() != 19 || end <= start)
-            continue;
-        if (start < nowFull && end > nowFull && (best < 0 || start > bestStart)) {
-            best = i;
-            bestStart = start;
+        if (start.size() == 19 && start < nowFull && (latest < 0 || start > latestStart)) {
+            latest = i;
+            latestStart = start;
         }
     }
-    return best;
+    if (latest < 0)
+        return -1;
+    const QString end = momentToday(tasks.at(latest).Duration, today);
+    if (end.size() != 19 || end <= latestStart || end <= nowFull)
+        return -1;
+    return latest;
 }

@@ -5,9 +5,10 @@
 class TaskTable;
 
 // The slot of the task to resume when the program starts (or the clock jumps) in the middle
-// of a task's interval, or -1. A slot is under way when its start moment lies before now and
-// its end moment after now, both built as text: a time of day is put on today's date, a full
-// moment is taken as it is. Its play date must pass today as in the start check, a one-date
-// task only on its own date, and a task whose end does not follow its start never counts.
-// Among the slots under way the latest start wins, the lowest slot on a tie.
+// of a task's interval, or -1. Moments are built as text: a time of day is put on today's
+// date, a full moment is taken as it is. The candidate is the slot with the latest start
+// before now whose play date passes today as in the start check (a one-date task only on
+// its own date), the lowest slot on a tie: had the program been running, that start would
+// have replaced any earlier one. It is resumed when its end follows both its start and now;
+// otherwise nothing is, since an earlier task would no longer be playing either.
 int findTaskUnderWay(const TaskTable& tasks, const QString& nowFull, const QString& weekdayName);

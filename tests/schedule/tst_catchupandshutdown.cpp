@@ -51,12 +51,21 @@ void TestCatchUpAndShutdown::catchUpAtStart_data()
     QTest::newRow("end before start")
         << u"2024-05-01 12:00:00"_s
         << QList<TaskRecord>{task(u"夜"_s, u"09:00:00"_s, u"08:00:00"_s)} << 0 << QString();
-    // A short bell that is already over does not hide the music still under way.
-    QTest::newRow("latest start under way")
+    QTest::newRow("latest start wins")
+        << u"2024-05-01 12:00:00"_s
+        << QList<TaskRecord>{shop, task(u"午"_s, u"10:00:00"_s, u"13:00:00"_s)} << 0 << u"午"_s;
+    // Had the program been running, the bell would have replaced the music at 11:59:00 and
+    // its end would have stopped everything at 11:59:30: nothing plays at noon.
+    QTest::newRow("latest start already over")
         << u"2024-05-01 12:00:00"_s
         << QList<TaskRecord>{shop, task(u"午"_s, u"10:00:00"_s, u"13:00:00"_s),
                              task(u"铃"_s, u"11:59:00"_s, u"11:59:30"_s)}
-        << 0 << u"午"_s;
+        << 0 << QString();
+    // A start that would not have happened today (another weekday) replaced nothing.
+    QTest::newRow("later start on another weekday")
+        << u"2024-05-01 12:00:00"_s
+        << QList<TaskRecord>{shop, task(u"周一铃"_s, u"11:59:00"_s, u"11:59:30"_s, u"周一"_s)} << 0
+        << u"商场"_s;
 }
 
 void TestCatchUpAndShutdown::catchUpAtStart()
