@@ -14,6 +14,7 @@ private slots:
     void shutdownAtItsSecond_data();
     void shutdownAtItsSecond();
     void refusedPowerOffKeepsScheduling();
+    void noCatchUpWhilePowerOffIsAsked();
     void grantedPowerOffLeavesTimersOff();
     void shutdownPickerTexts();
 };
@@ -171,6 +172,23 @@ void TestCatchUpAndShutdown::refusedPowerOffKeepsScheduling()
     // And the next day's shutdown is asked for again.
     rig.runUntil(u"2024-05-02 22:30:01"_s);
     QCOMPARE(rig.power.calls, 2);
+}
+
+void TestCatchUpAndShutdown::noCatchUpWhilePowerOffIsAsked()
+{
+    // Started half a second before the shutdown second: the catch-up comes due while the
+    // power-off is being asked for, and must not start the music again.
+    SchedulerRig rig(u"2024-05-01 22:29:59"_s);
+    rig.setTasks({task(u"商场"_s, u"09:00:00"_s, u"23:00:00"_s)});
+    rig.form.shutdownBox = true;
+    rig.form.shutdownAt = u"22:30:00"_s;
+    rig.base.advanceBy(500);
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-01 22:30:05"_s);
+    QCOMPARE(rig.power.calls, 1);
+    QCOMPARE(rig.playback.actions(), QStringList{u"2024-05-01 22:30:00 close"_s});
+    for (unsigned id : {0u, 1u, 3u, 6u, 8u, 9u})
+        QVERIFY(!rig.timers.isArmed(id));
 }
 
 void TestCatchUpAndShutdown::grantedPowerOffLeavesTimersOff()
