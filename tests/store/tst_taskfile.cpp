@@ -104,6 +104,11 @@ void TestTaskFile::readsEverySectionPresent()
     TaskTable table;
     LoadTaskTable(tmp.path(), table);
     QCOMPARE(table.slotList().first(2), expected);
+    // A section whose name holds bytes that form no GBK character is read like the others.
+    QVERIFY(writeBytes(tmp.filePath(u"song.ini"_s),
+                       "[FileInfo\x80]\r\nName=c\r\n[\x80\xff]\r\nName=d\r\n"));
+    QCOMPARE(ReadTaskFile(tmp.path()), (QList<TaskRecord>{{u"c"_s, {}, {}, {}, {}, {}, {}},
+                                                          {u"d"_s, {}, {}, {}, {}, {}, {}}}));
     QList<TaskRecord> many;
     for (int i = 0; i < 400; ++i)
         many.append(named(u"任务%1"_s.arg(i)));

@@ -161,7 +161,11 @@ QByteArray IniDocument::encodeName(QStringView name) const
 
 int IniDocument::findSection(QStringView name) const
 {
-    const QByteArray wanted = encodeName(name);
+    return findSectionBytes(encodeName(name));
+}
+
+int IniDocument::findSectionBytes(QByteArrayView wanted) const
+{
     const auto headerName = [this](int s) {
         const Line& l = m_lines[static_cast<size_t>(m_sections[static_cast<size_t>(s)].header)];
         return bytesOf(l.nameBegin, l.nameEnd);
@@ -183,9 +187,11 @@ int IniDocument::findSection(QStringView name) const
     return m_sectionIndex.value(IniSyntax::folded(wanted, dbcs()), -1);
 }
 
+// By the header's bytes: a name with bytes that form no character does not survive decoding.
 int IniDocument::firstSectionLike(int section) const
 {
-    return findSection(sectionName(section));
+    const Line& l = m_lines[static_cast<size_t>(m_sections[static_cast<size_t>(section)].header)];
+    return findSectionBytes(bytesOf(l.nameBegin, l.nameEnd));
 }
 
 int IniDocument::findKeyLine(int section, QByteArrayView name) const

@@ -82,6 +82,7 @@ private:
     };
 
     void parse();
+    int findSectionBytes(QByteArrayView name) const;
     Line classify(qsizetype begin, qsizetype end, qsizetype next) const;
     bool dbcs() const { return m_encoding == IniEncoding::Gbk; }
     QByteArrayView bytesOf(qsizetype begin, qsizetype end) const;
