@@ -128,8 +128,9 @@ void SchedulerTick::catchUp()
     if (!m_catchUpPending)
         return;
     m_catchUpPending = false;
-    // The computer is being switched off: the checks stay stopped until the answer.
-    if (m_shutdown.requestPending())
+    // The shutdown stopped the checks (the computer is being switched off): they stay
+    // stopped unless a refused power-off arms them again.
+    if (m_shutdown.requestPending() || !m_timers.isArmed(kStartCheckTimer))
         return;
     // A task started a moment ago waits up to 3 s for its first step: that is playing too.
     if (m_playback.playState() != 0 || m_timers.isArmed(kTaskStepTimer) ||

@@ -14,7 +14,8 @@ private slots:
     void shutdownAtItsSecond_data();
     void shutdownAtItsSecond();
     void refusedPowerOffKeepsScheduling();
-    void noCatchUpWhilePowerOffIsAsked();
+    void noCatchUpAfterThePowerOffRequest_data();
+    void noCatchUpAfterThePowerOffRequest();
     void grantedPowerOffLeavesTimersOff();
     void shutdownPickerTexts();
 };
@@ -174,18 +175,29 @@ void TestCatchUpAndShutdown::refusedPowerOffKeepsScheduling()
     QCOMPARE(rig.power.calls, 2);
 }
 
-void TestCatchUpAndShutdown::noCatchUpWhilePowerOffIsAsked()
+void TestCatchUpAndShutdown::noCatchUpAfterThePowerOffRequest_data()
 {
-    // Started half a second before the shutdown second: the catch-up comes due while the
-    // power-off is being asked for, and must not start the music again.
+    QTest::addColumn<bool>("granted"); // else still waiting for the answer
+    QTest::newRow("waiting") << false;
+    QTest::newRow("granted") << true;
+}
+
+void TestCatchUpAndShutdown::noCatchUpAfterThePowerOffRequest()
+{
+    // Started half a second before the shutdown second: the catch-up comes due after the
+    // power-off was asked for, and must not start the music and the checks again.
     SchedulerRig rig(u"2024-05-01 22:29:59"_s);
     rig.setTasks({task(u"商场"_s, u"09:00:00"_s, u"23:00:00"_s)});
     rig.form.shutdownBox = true;
     rig.form.shutdownAt = u"22:30:00"_s;
     rig.base.advanceBy(500);
     rig.scheduler.start();
-    rig.runUntil(u"2024-05-01 22:30:05"_s);
+    rig.base.advanceTo(SchedulerRig::momentMs(u"2024-05-01 22:30:00"_s) + 100);
     QCOMPARE(rig.power.calls, 1);
+    QFETCH(bool, granted);
+    if (granted)
+        rig.power.answer(true);
+    rig.runUntil(u"2024-05-01 22:30:05"_s);
     QCOMPARE(rig.playback.actions(), QStringList{u"2024-05-01 22:30:00 close"_s});
     for (unsigned id : {0u, 1u, 3u, 6u, 8u, 9u})
         QVERIFY(!rig.timers.isArmed(id));
