@@ -216,7 +216,7 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
     case TaskEditor::NameCheck::Unsafe:
         m_prompts.warn(this, caption,
                        u"播放任务名称不能用作文件名,请不要使用 \\ / : * ? \" < > | 等字符,"
-                       u"也不要使用 song、date、复选控制、定时器时间设置 等名称."_s);
+                       u"也不要使用 song、date、复选控制、定时器时间设置 等名称,名称也不能过长."_s);
         break;
     }
     m_name->setFocus();

@@ -2,6 +2,8 @@
 
 #include "ini/inisyntax.h"
 
+#include <QFile>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,6 +35,11 @@ bool IsValidTaskName(QStringView name)
         if (c.category() == QChar::Other_Control || u"/\\:*?\"<>|"_s.contains(c))
             return false;
     }
+    // A playlist file name longer than the file system allows could never be written; a save
+    // also needs room for its temporary file, the name plus ".tmp-" and up to 7 characters.
+    constexpr qsizetype kMaxFileNameBytes = 255 - 12;
+    if (QFile::encodeName(trimmed.toString() + u".ini"_s).size() > kMaxFileNameBytes)
+        return false;
     for (const QStringView stem : {u"song", u"date", u"复选控制", u"定时器时间设置"}) {
         if (trimmed.compare(stem, Qt::CaseInsensitive) == 0)
             return false;

@@ -10,6 +10,7 @@ QString TrimmedTaskName(QStringView name);
 
 // Whether a name may name a task, judged on the form TrimmedTaskName gives. Refused:
 // / \ : * ? " < > | and control characters, "." and "..", and the stems of the data files ("song",
-// "date", "复选控制", "定时器时间设置", in any case). An empty name passes here; it is the dialogs
-// that ask for one, and its playlist file is ".ini".
+// "date", "复选控制", "定时器时间设置", in any case), and a name whose playlist file name would
+// leave no room for a save's temporary file (255 bytes). An empty name passes here; it is the
+// dialogs that ask for one, and its playlist file is ".ini".
 bool IsValidTaskName(QStringView name);

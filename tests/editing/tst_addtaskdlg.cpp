@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("colon") << u"8:00"_s << unsafe;
         QTest::newRow("task file stem") << u"SONG"_s << unsafe;
         QTest::newRow("option file stem") << u"复选控制"_s << unsafe;
+        QTest::newRow("quoted stem") << u"'date'"_s << unsafe;
+        QTest::newRow("too long for a file name") << QString(100, u'早') << unsafe;
     }
     void refusedNamesWriteNothing()
     {

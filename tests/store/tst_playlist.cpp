@@ -144,10 +144,26 @@ void TestPlaylist::nameIsUsedAsTheTaskFileGivesItBack()
 void TestPlaylist::refusesHostileNames_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString& name :
-         {u"../outside"_s, u"sub/x"_s, u"..\\x"_s, u"."_s, u" .. "_s, u"a:b"_s, u"a*b"_s, u"a?b"_s,
-          u"a\"b"_s, u"a<b"_s, u"a>b"_s, u"a|b"_s, u"a\u0001b"_s, u"a\u007fb"_s, u"song"_s,
-          u" SONG "_s, u"Date"_s, u"复选控制"_s, u"定时器时间设置"_s})
+    for (const QString& name : {u"../outside"_s,
+                                u"sub/x"_s,
+                                u"..\\x"_s,
+                                u"."_s,
+                                u" .. "_s,
+                                u"a:b"_s,
+                                u"a*b"_s,
+                                u"a?b"_s,
+                                u"a\"b"_s,
+                                u"a<b"_s,
+                                u"a>b"_s,
+                                u"a|b"_s,
+                                u"a\u0001b"_s,
+                                u"a\u007fb"_s,
+                                u"song"_s,
+                                u" SONG "_s,
+                                u"Date"_s,
+                                u"复选控制"_s,
+                                u"定时器时间设置"_s,
+                                QString(80, u'早')})
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -180,7 +196,7 @@ void TestPlaylist::acceptsOrdinaryNames_data()
 {
     QTest::addColumn<QString>("name");
     for (const QString& name : {u"早操"_s, u"a.b"_s, u"...x"_s, u"songs"_s, u"date2"_s,
-                                u"课间 操"_s, u"x.ini"_s, u"€😀"_s})
+                                u"课间 操"_s, u"x.ini"_s, u"€😀"_s, QString(79, u'早')})
         QTest::newRow(qPrintable(name)) << name;
 }
 
