@@ -4,16 +4,51 @@
 #include "formcontrol.h"
 #include "tickerstatic.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The play-mode radios are narrow and the playlist box follows right after them: a tighter
+// gap between the mark and the caption lets the whole caption fit in the radio's own place.
+class TightRadioStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_RadioButtonLabelSpacing ? std::min(value, 2) : value;
+    }
+};
+
+void fitCaption(QRadioButton* radio, int formWidth)
+{
+    auto* style = new TightRadioStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(radio);
+    radio->setStyle(style);
+    const QStyle* drawn = radio->style();
+    const int needed = drawn->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
+                       drawn->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio) +
+                       radio->fontMetrics().horizontalAdvance(radio->text()) + 1;
+    // Only a caption that still does not fit (a large font) widens its radio.
+    radio->resize(std::max(formWidth, needed), radio->height());
+}
+
+} // namespace
 
 PlaybackPanel::PlaybackPanel(QWidget* form, const DialogUnits& units)
     : QObject(form), m_form(form),
@@ -35,10 +70,13 @@ PlaybackPanel::PlaybackPanel(QWidget* form, const DialogUnits& units)
     placeControl(new QLabel(u"播放模式:"_s, form), 0, units, 354, 275, 37, 8);
     m_currentTask->setReadOnly(true);
     auto* group = new QButtonGroup(this);
-    for (QRadioButton* radio : {m_sequential, m_loop, m_random}) {
+    const std::pair<QRadioButton*, int> radios[] = {
+        {m_sequential, units.x(351 + 44) - units.x(351)},
+        {m_loop, units.x(351 + 43) - units.x(351)},
+        {m_random, units.x(351 + 44) - units.x(351)}};
+    for (const auto& [radio, formWidth] : radios) {
         group->addButton(radio);
-        radio->resize(std::max(radio->width(), radio->sizeHint().width()), radio->height());
-        radio->raise();
+        fitCaption(radio, formWidth);
     }
 }
 

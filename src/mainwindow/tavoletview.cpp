@@ -141,6 +141,7 @@ void CTavoletView::OnInitialUpdate()
     LoadTaskTable(m_env.dataDir, m_tasks);
     m_holidayPanel->attachGroup();
     m_system->downloadLink()->SetURL(ProductInfo::downloadUrl());
+    m_system->downloadLink()->SetUnderline(CLinkStatic::UnderlineAlways);
     setUpTicker();
     setUpToolTips();
     m_scheduler->start();

@@ -1,12 +1,15 @@
+#include "dialogunits.h"
 #include "fakeprompts.h"
 #include "groupcheckbox.h"
 #include "headerctrlcl.h"
 #include "holidaypanel.h"
 #include "holidays.h"
+#include "linkstatic.h"
 #include "listctrlcl.h"
 #include "mainframe.h"
 #include "options.h"
 #include "playbackpanel.h"
+#include "productinfo.h"
 #include "schedulertimers.h"
 #include "shutdowntime.h"
 #include "simulatedtime.h"
@@ -23,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
@@ -49,6 +53,7 @@ private slots:
     void holidayAddAsksAndDeleteDoesNot();
     void headerClicksSortAndTheStateSurvivesFills();
     void exitQuestionNoKeepsRunning();
+    void playModeCaptionsFitBesideThePlaylist();
 
 private:
     std::unique_ptr<CTavoletView> makeView();
@@ -120,6 +125,10 @@ void TestTavoletView::initialUpdateRestoresEveryState()
     QCOMPARE(view->taskTable().at(0).Name, u"早操"_s);
     QCOMPARE(view->toolTips()->tipText(view->findChild<QWidget*>(u"idc1017"_s)),
              u" 列出本周的定时播放任务"_s);
+    // The download link is underlined at all times, hovered or not.
+    const CLinkStatic* link = view->system()->downloadLink();
+    QCOMPARE(link->underline(), int(CLinkStatic::UnderlineAlways));
+    QCOMPARE(link->url(), ProductInfo::downloadUrl());
     // The second-aligned driver carries timers 0, 1 and 3; timer 6 runs on its own.
     QVERIFY(m_timers->isArmed(SchedulerTimers::kSecondDriverId));
     QVERIFY(m_timers->isArmed(6));
@@ -244,6 +253,29 @@ void TestTavoletView::exitQuestionNoKeepsRunning()
     QVERIFY(frame.minimumSize() == QSize(840, 680));
     QCOMPARE(frame.statusPane(0)->text(), u"就绪"_s);
     QVERIFY(!frame.commandAction(1023));
+}
+
+void TestTavoletView::playModeCaptionsFitBesideThePlaylist()
+{
+    auto view = makeView();
+    const QWidget* playlist = view->findChild<QWidget*>(u"idc1037"_s);
+    QVERIFY(playlist);
+    const DialogUnits units(DialogUnits::dialogFont());
+    for (PlayModeRadio mode :
+         {PlayModeRadio::Sequential, PlayModeRadio::Loop, PlayModeRadio::Random}) {
+        const QRadioButton* radio = view->playback()->radio(mode);
+        // The whole caption is drawn inside the radio's own place, left of the playlist box.
+        QCOMPARE(radio->x(), units.x(351));
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const QRect caption =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        QVERIFY2(caption.width() >= radio->fontMetrics().horizontalAdvance(radio->text()),
+                 qPrintable(radio->text()));
+        QVERIFY2(radio->geometry().right() < playlist->geometry().left(),
+                 qPrintable(radio->text()));
+    }
 }
 
 QTEST_MAIN(TestTavoletView)
