@@ -17,12 +17,14 @@
 #include "taskfile.h"
 #include "tasklistpanel.h"
 #include "tavoletview.h"
+#include "truecolortoolbar.h"
 #include "viewtooltips.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +55,7 @@ private slots:
     void holidayAddAsksAndDeleteDoesNot();
     void headerClicksSortAndTheStateSurvivesFills();
     void exitQuestionNoKeepsRunning();
+    void menusToolbarAndTrayCarryTheirIdsAndTexts();
     void playModeCaptionsFitBesideThePlaylist();
 
 private:
@@ -253,6 +256,44 @@ void TestTavoletView::exitQuestionNoKeepsRunning()
     QVERIFY(frame.minimumSize() == QSize(840, 680));
     QCOMPARE(frame.statusPane(0)->text(), u"就绪"_s);
     QVERIFY(!frame.commandAction(1023));
+}
+
+void TestTavoletView::menusToolbarAndTrayCarryTheirIdsAndTexts()
+{
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    // "id text" per item, "-" per separator.
+    auto itemsOf = [](const QList<QAction*>& actions) {
+        QStringList out;
+        for (const QAction* action : actions)
+            out.append(action->isSeparator()
+                           ? u"-"_s
+                           : u"%1 %2"_s.arg(action->data().toInt()).arg(action->text()));
+        return out.join(u'|');
+    };
+    QStringList menus;
+    for (const QAction* popup : frame.menuBar()->actions())
+        menus.append(popup->text() + u": "_s + itemsOf(popup->menu()->actions()));
+    QCOMPARE(menus.value(0),
+             u"操作: 1019 新增播放任务|1021 修改..|32787 删除..|-|1016 本日播放任务|"
+             u"1017 本周..|1018 本月..|1002 全部..|-|1068 发邮件|1020 主页|-|"
+             u"57665 退出(&X)"_s);
+    QVERIFY(menus.value(1).endsWith(u": 59392 工具栏(&T)|59393 状态栏(&S)"_s));
+    QVERIFY(
+        menus.value(2).startsWith(u"备份  : 32804 备份定时播放任务|-|32805 导入定时播放任务"_s));
+    QCOMPARE(menus.value(3), u"帮助(&H): 57664 关于(&A)...|-|1063 软件使用说明"_s);
+    QCOMPARE(itemsOf(frame.trayMenu()->actions()), u"32800 打开|-|32801 隐藏|-|57665 退出"_s);
+    QCOMPARE(frame.commandAction(1017)->statusTip(), u"显示包括本日在内的后7天的定时播放任务"_s);
+
+    QStringList buttons;
+    for (const QAction* action : frame.toolBar()->actions())
+        buttons.append(u"%1 %2%3"_s.arg(action->property("tavoletCommandId").toInt())
+                           .arg(action->toolTip(), action->isEnabled() ? u""_s : u" off"_s));
+    QCOMPARE(buttons.join(u'|'),
+             u"1019 新增|1021 修改|1022 删除|1016 今日|1017 一周|1018 一月|"
+             u"1002 所有|1068 发邮件|1020 主页|1063 帮助|57665 退出|1023  off"_s);
+    QCOMPARE(frame.toolBar()->commandAction(1018)->statusTip(),
+             u"显示包括本日在内的后31天的定时播放任务"_s);
 }
 
 void TestTavoletView::playModeCaptionsFitBesideThePlaylist()
