@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes a sample data directory: a dozen tasks of every kind with their playlists,
-holidays, options and a shutdown time, as the program stores them (GBK, CR LF)."""
+holidays and make-up workdays, options and a shutdown time, as the program stores them
+(GBK, CR LF)."""
 import datetime
 import os
 import sys
@@ -41,9 +42,15 @@ def main(directory):
             ("多媒体文件数量", [("数量", str(len(entries)))]),
             ("歌曲", [("歌曲名称%d" % n, e) for n, e in enumerate(entries)])])
     holidays = sorted([day(1), day(30), "2027-10-01", "2027-10-02", "2027-05-01"])
+    # Make-up workdays fall on rest days: Saturdays one and three weeks after the coming one,
+    # which are never days of the holiday list.
+    saturday = (5 - today.weekday()) % 7 or 7
+    workdays = [day(saturday + 7), day(saturday + 21)]
     write_ini(os.path.join(directory, "date.ini"), [
         ("Holiday", [("Date%d" % i, d) for i, d in enumerate(holidays)]),
-        ("The number of date", [("quantity", str(len(holidays)))])])
+        ("The number of date", [("quantity", str(len(holidays)))]),
+        ("Workday", [("Date%d" % i, d) for i, d in enumerate(workdays)]),
+        ("The number of workday", [("quantity", str(len(workdays)))])])
     write_ini(os.path.join(directory, "复选控制.ini"), [("复选控制", [
         ("是否播放时全屏", "0"), ("是否循环", "1"), ("是否使用设定的音量", "1"),
         ("是否执行关机时间", "1"), ("周一", "0"), ("周二", "0"), ("周三", "0"), ("周四", "0"),
