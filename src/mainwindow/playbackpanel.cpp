@@ -4,16 +4,14 @@
 #include "formcontrol.h"
 #include "tickerstatic.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStyleFactory>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,24 +20,10 @@ namespace {
 
 // The play-mode radios are narrow and the playlist box follows right after them: a tighter
 // gap between the mark and the caption lets the whole caption fit in the radio's own place.
-class TightRadioStyle final : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
-        const int value = QProxyStyle::pixelMetric(metric, option, widget);
-        return metric == PM_RadioButtonLabelSpacing ? std::min(value, 2) : value;
-    }
-};
-
+// A style sheet, not a style of its own, so that a skin still reaches these radios.
 void fitCaption(QRadioButton* radio, int formWidth)
 {
-    auto* style = new TightRadioStyle(QStyleFactory::create(QApplication::style()->name()));
-    style->setParent(radio);
-    radio->setStyle(style);
+    radio->setStyleSheet(u"QRadioButton { spacing: 2px; }"_s);
     const QStyle* drawn = radio->style();
     const int needed = drawn->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
                        drawn->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio) +
