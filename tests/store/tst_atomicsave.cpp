@@ -1,3 +1,4 @@
+#include "atomicsavecontent.h"
 #include "storetestutil.h"
 #include "taskfile.h"
 
@@ -8,23 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace StoreTest;
 
-namespace {
-
-QList<TaskRecord> contentOf(const QString& prefix, int count)
-{
-    QList<TaskRecord> rows;
-    for (int i = 0; i < count; ++i)
-        rows.append({prefix + QString::number(i),
-                     u"08:00:00"_s,
-                     u"08:01:00"_s,
-                     u"60000"_s,
-                     u"周一周二周三周四周五"_s,
-                     u"顺序播放"_s,
-                     {}});
-    return rows;
-}
-
-} // namespace
+namespace {} // namespace
 
 // A process killed while it saves leaves the old or the new file, never neither, never half.
 class TestAtomicSave final : public QObject
@@ -46,8 +31,8 @@ void TestAtomicSave::killedWriterLeavesOldOrNew_data()
 void TestAtomicSave::killedWriterLeavesOldOrNew()
 {
     QFETCH(int, savesBeforeKill);
-    static const QByteArray first = taskDocument(contentOf(u"甲"_s, 2000)).toBytes();
-    static const QByteArray second = taskDocument(contentOf(u"乙"_s, 3000)).toBytes();
+    static const QByteArray first = taskDocument(atomicSaveContent(u"甲"_s, 2000)).toBytes();
+    static const QByteArray second = taskDocument(atomicSaveContent(u"乙"_s, 3000)).toBytes();
     QTemporaryDir tmp;
     QProcess saver;
     saver.start(QStringLiteral(TAVOLET_SAVER_PATH), {tmp.path()});
