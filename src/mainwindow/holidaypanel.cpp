@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -59,6 +60,7 @@ HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString data
     m_dates->setFlow(QListView::TopToBottom);
     m_dates->setWrapping(true);
     m_dates->setResizeMode(QListView::Adjust);
+    m_dates->installEventFilter(this);
     placeControl(new QLabel(u"日历"_s, form), 0, units, 159, 207, 22, 8);
     m_picker =
         placeControl(new QDateEdit(QDate::currentDate(), form), 1006, units, 183, 205, 105, 17);
@@ -104,9 +106,32 @@ void HolidayPanel::addListItem(const QString& date, bool workday)
     // The mark follows the date, so that the sorted list keeps calendar order.
     auto* item = new QListWidgetItem(date + kWorkdayMark);
     item->setData(kWorkdayRole, true);
-    item->setForeground(QColor(0, 0, 255));
+    item->setForeground(workdayColour());
     item->setToolTip(u"调休上班日: 即使是休息日也照常定时播放"_s);
     m_dates->addItem(item);
+}
+
+QColor HolidayPanel::workdayColour() const
+{
+    return m_dates->isEnabled() ? QColor(0, 0, 255)
+                                : m_dates->palette().color(QPalette::Disabled, QPalette::Text);
+}
+
+void HolidayPanel::recolourWorkdays()
+{
+    const QColor colour = workdayColour();
+    for (int i = 0; i < m_dates->count(); ++i) {
+        QListWidgetItem* item = m_dates->item(i);
+        if (item->data(kWorkdayRole).toBool())
+            item->setForeground(colour);
+    }
+}
+
+bool HolidayPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dates && event->type() == QEvent::EnabledChange)
+        recolourWorkdays();
+    return QObject::eventFilter(watched, event);
 }
 
 void HolidayPanel::attachGroup()

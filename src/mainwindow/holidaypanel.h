@@ -49,7 +49,13 @@ public:
     void addDate();
     void deleteSelectedDate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Make-up workdays are blue while the list is enabled, and greyed with it otherwise.
+    QColor workdayColour() const;
+    void recolourWorkdays();
     void writeHolidayFile();
     void afterSave(bool saved);
     void addWorkday(const QString& date);

@@ -122,8 +122,13 @@ void TestHolidayCalendar::makeUpDaysInTheGroup()
     QComboBox* kind = panel->kindBox();
     QCOMPARE(kind->currentText(), u"节假日"_s);
     QVERIFY(!kind->isEnabled());
+    // Make-up days are blue only while the group is on; greyed out with the rest otherwise.
+    QListWidget* dates = panel->dateList();
+    const QColor greyed = dates->palette().color(QPalette::Disabled, QPalette::Text);
+    QCOMPARE(dates->item(0)->foreground().color(), greyed);
     panel->groupCheck()->click();
     QVERIFY(kind->isEnabled());
+    QCOMPARE(dates->item(0)->foreground().color(), QColor(0, 0, 255));
     QVERIFY(panel->groupBox()->geometry().contains(kind->geometry()));
     for (QWidget* w : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w != kind && w != panel->groupBox() && w->isVisible())
