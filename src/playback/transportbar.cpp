@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 TransportBar::TransportBar(CWMPPlayer4& player, QWidget* parent)
@@ -59,20 +61,34 @@ void TransportBar::refresh()
     showPosition(m_player.currentPosition());
 }
 
+namespace {
+
+// Whole seconds for the slider and the time text. A broken file may report any duration
+// (NaN, negative, or beyond what an int holds); the bar shows it bounded instead.
+int wholeSeconds(double secs)
+{
+    if (!(secs > 0.0))
+        return 0;
+    return secs >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                   : static_cast<int>(secs);
+}
+
+} // namespace
+
 void TransportBar::showPosition(double secs)
 {
     const double total = m_player.isOpen() ? m_player.duration() : 0.0;
     if (!m_seek->isSliderDown()) {
         const QSignalBlocker block(m_seek);
-        m_seek->setRange(0, static_cast<int>(total));
-        m_seek->setValue(static_cast<int>(secs));
+        m_seek->setRange(0, wholeSeconds(total));
+        m_seek->setValue(wholeSeconds(secs));
     }
     m_time->setText(timeText(secs) + u" / "_s + timeText(total));
 }
 
 QString TransportBar::timeText(double secs)
 {
-    const int whole = secs > 0.0 ? static_cast<int>(secs) : 0;
+    const int whole = wholeSeconds(secs);
     const QString minutes = QString::number(whole / 60).rightJustified(2, u'0');
     return minutes + u':' + QString::number(whole % 60).rightJustified(2, u'0');
 }

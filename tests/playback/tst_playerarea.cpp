@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QToolButton>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -141,6 +143,10 @@ private slots:
         QCOMPARE(TransportBar::timeText(0.0), u"00:00"_s);
         QCOMPARE(TransportBar::timeText(61.9), u"01:01"_s);
         QCOMPARE(TransportBar::timeText(3725.0), u"62:05"_s);
+        // What a broken file may report stays bounded.
+        QCOMPARE(TransportBar::timeText(-5.0), u"00:00"_s);
+        QCOMPARE(TransportBar::timeText(std::nan("")), u"00:00"_s);
+        QCOMPARE(TransportBar::timeText(1e300), u"35791394:07"_s);
     }
 };
 
