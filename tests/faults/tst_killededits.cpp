@@ -1,5 +1,6 @@
 #include "backup.h"
 #include "childprocess.h"
+#include "dirstate.h"
 #include "editscript.h"
 #include "taskfile.h"
 
@@ -15,20 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// File name -> bytes of every regular file in a directory; an absent name is no file.
-using DirState = QMap<QString, QByteArray>;
-
-DirState readDir(const QString& dir)
-{
-    DirState state;
-    for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile f(fi.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            state.insert(fi.fileName(), f.readAll());
-    }
-    return state;
-}
 
 std::optional<QByteArray> fileIn(const DirState& state, const QString& name)
 {

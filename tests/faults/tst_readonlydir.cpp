@@ -1,3 +1,4 @@
+#include "dirstate.h"
 #include "readonlydir.h"
 
 #include "commandids.h"
@@ -33,19 +34,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-using DirState = QMap<QString, QByteArray>;
-
-DirState readDir(const QString& dir)
-{
-    DirState state;
-    for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile f(fi.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            state.insert(fi.fileName(), f.readAll());
-    }
-    return state;
-}
 
 // A click from the event loop rather than from inside the driver's timer: the click opens
 // the next modal window, and the timer does not fire again while its own slot is running.

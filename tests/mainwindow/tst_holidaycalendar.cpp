@@ -7,6 +7,7 @@
 #include "mainframe.h"
 #include "simulatedtime.h"
 #include "tavoletview.h"
+#include "testview.h"
 #include "workdays.h"
 
 #include <QComboBox>
@@ -68,13 +69,7 @@ void TestHolidayCalendar::init()
 
 std::unique_ptr<CTavoletView> TestHolidayCalendar::makeView()
 {
-    ViewEnvironment environment;
-    environment.dataDir = m_dir->path();
-    environment.clock = &m_clock;
-    environment.timers = m_timers.get();
-    environment.prompts = &m_prompts;
-    auto view = std::make_unique<CTavoletView>(environment);
-    view->OnInitialUpdate();
+    auto view = makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
     m_view = view.get();
     return view;
 }

@@ -17,6 +17,7 @@
 #include "taskfile.h"
 #include "tasklistpanel.h"
 #include "tavoletview.h"
+#include "testview.h"
 #include "truecolortoolbar.h"
 #include "viewtooltips.h"
 
@@ -77,13 +78,7 @@ void TestTavoletView::init()
 
 std::unique_ptr<CTavoletView> TestTavoletView::makeView()
 {
-    ViewEnvironment environment;
-    environment.dataDir = m_dir->path();
-    environment.clock = &m_clock;
-    environment.timers = m_timers.get();
-    environment.prompts = &m_prompts;
-    auto view = std::make_unique<CTavoletView>(environment);
-    view->OnInitialUpdate();
+    auto view = makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
     return view;
 }
 
