@@ -7,10 +7,16 @@
 
 int main(int argc, char* argv[])
 {
+    // The program runs for months, playing item after item, so its memory has to stay flat.
     // The player's decoder and output threads would each get an allocator arena of their
-    // own, which grows with every item played and is never given back. The program runs for
-    // months: two arenas keep its memory flat.
+    // own, which grows with every item played and is never given back: two arenas are enough.
     mallopt(M_ARENA_MAX, 2);
+    // Each item's demuxer and decoder buffers take a few megabytes. By default the allocator
+    // raises its mmap threshold to the largest block freed, so later buffers come from the
+    // heap, fragment it and stay resident (about 10 MiB more every few items). A fixed
+    // threshold keeps large buffers in their own mappings, which are returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     // The player library reads numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
