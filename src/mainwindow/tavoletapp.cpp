@@ -2,12 +2,14 @@
 
 #include "datadir.h"
 #include "mainframe.h"
+#include "playerwarmup.h"
 #include "productinfo.h"
 #include "tavoletdoc.h"
 #include "tavoletview.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,5 +37,8 @@ bool CTavoletApp::InitInstance()
     m_frame->setView(view);
     view->OnInitialUpdate();
     m_frame->show();
+    // Once the window is up, read the media libraries in, so the first task starts on time.
+    m_warmUp = std::make_unique<PlayerWarmUp>();
+    QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
     return true;
 }

@@ -1,0 +1,83 @@
+#include "playerwarmup.h"
+
+#include "cwmpplayer4.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+namespace {
+
+// A player that is not done by then is let go: its item cannot matter to anyone.
+constexpr int kGiveUpMs = 10'000;
+
+void appendLittleEndian(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// 0.1 s of 16-bit mono silence at 8 kHz as a WAV file.
+QByteArray silentWav()
+{
+    constexpr quint32 rate = 8000;
+    constexpr quint32 dataBytes = rate / 10 * 2;
+    QByteArray wav;
+    wav.append("RIFF");
+    appendLittleEndian(wav, 36 + dataBytes, 4);
+    wav.append("WAVEfmt ");
+    appendLittleEndian(wav, 16, 4); // size of the format chunk
+    appendLittleEndian(wav, 1, 2);  // PCM
+    appendLittleEndian(wav, 1, 2);  // one channel
+    appendLittleEndian(wav, rate, 4);
+    appendLittleEndian(wav, rate * 2, 4); // bytes per second
+    appendLittleEndian(wav, 2, 2);        // bytes per frame
+    appendLittleEndian(wav, 16, 2);       // bits per sample
+    wav.append("data");
+    appendLittleEndian(wav, dataBytes, 4);
+    wav.append(QByteArray(dataBytes, '\0'));
+    return wav;
+}
+
+} // namespace
+
+PlayerWarmUp::PlayerWarmUp(QObject* parent) : QObject(parent) {}
+
+PlayerWarmUp::~PlayerWarmUp() = default;
+
+void PlayerWarmUp::start()
+{
+    if (m_player || m_finished)
+        return;
+    m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::NoOutput});
+    if (!m_player->isValid()) {
+        finish();
+        return;
+    }
+    m_player->setURL(QString::fromLatin1("hex://" + silentWav().toHex()));
+    connect(m_player.get(), &CWMPPlayer4::stateChanged, this, &PlayerWarmUp::onStateChanged);
+    QTimer::singleShot(kGiveUpMs, this, &PlayerWarmUp::finish);
+}
+
+void PlayerWarmUp::onStateChanged()
+{
+    if (!m_player)
+        return;
+    // The duration is known once the item has been probed and its decoder opened.
+    if (m_player->duration() > 0.0)
+        m_decoded = true;
+    if (!m_player->isOpen())
+        finish();
+}
+
+void PlayerWarmUp::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Called from the player's own signal: it goes once that has returned.
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player.release()->deleteLater();
+    }
+    emit finished();
+}
