@@ -3,6 +3,8 @@
 #include "cwmpplayer4.h"
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QTimer>
 
 namespace {
@@ -10,30 +12,26 @@ namespace {
 // A player that is not done by then is let go: its item cannot matter to anyone.
 constexpr int kGiveUpMs = 10'000;
 
-void appendLittleEndian(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // 0.1 s of 16-bit mono silence at 8 kHz as a WAV file.
 QByteArray silentWav()
 {
     constexpr quint32 rate = 8000;
     constexpr quint32 dataBytes = rate / 10 * 2;
     QByteArray wav;
-    wav.append("RIFF");
-    appendLittleEndian(wav, 36 + dataBytes, 4);
-    wav.append("WAVEfmt ");
-    appendLittleEndian(wav, 16, 4); // size of the format chunk
-    appendLittleEndian(wav, 1, 2);  // PCM
-    appendLittleEndian(wav, 1, 2);  // one channel
-    appendLittleEndian(wav, rate, 4);
-    appendLittleEndian(wav, rate * 2, 4); // bytes per second
-    appendLittleEndian(wav, 2, 2);        // bytes per frame
-    appendLittleEndian(wav, 16, 2);       // bits per sample
-    wav.append("data");
-    appendLittleEndian(wav, dataBytes, 4);
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16)  // size of the format chunk
+        << quint16(1)   // PCM
+        << quint16(1)   // one channel
+        << rate         // frames per second
+        << rate * 2     // bytes per second
+        << quint16(2)   // bytes per frame
+        << quint16(16); // bits per sample
+    out.writeRawData("data", 4);
+    out << dataBytes;
     wav.append(QByteArray(dataBytes, '\0'));
     return wav;
 }

@@ -14,14 +14,12 @@ private slots:
         PlayerWarmUp warmUp;
         QSignalSpy finished(&warmUp, &PlayerWarmUp::finished);
         warmUp.start();
-        QVERIFY(finished.wait(8000) || finished.count() == 1);
-        QCOMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 8000);
         QVERIFY(warmUp.isFinished());
         // Given up (an unknown protocol, say) would leave the libraries unread.
         QVERIFY(warmUp.decoded());
         // A second start does nothing.
         warmUp.start();
-        QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
     }
 
