@@ -1,6 +1,6 @@
 // The scheduler's second cycle on the real clock and real Qt timers for a given time, with a
 // table of every-day tasks each due in its own second: reports how many seconds each check
-// handled, missed or handled twice, how late after the second began, and the task starts.
+// second handled, missed or handled twice, how late after the second began, and the task starts.
 // usage: tavolet-soak-scheduler [seconds] [tasks]
 #include "soakrecorder.h"
 
@@ -49,13 +49,14 @@ public:
     CountingPlayback(const Clock& clock, SoakRecorder& rec, qint64 firstDue)
         : m_clock(clock), m_rec(rec), m_firstDue(firstDue)
     {}
-    void StartTask(const QString& name, const QString&, int) override
+    void playOccasion(const OccasionPlay& play) override
     {
-        m_rec.started(m_clock.nowSecs(), m_firstDue + name.mid(1).toLongLong());
+        m_rec.started(m_clock.nowSecs(), m_firstDue + play.taskName.mid(1).toLongLong());
     }
-    void StopPlayback() override {}
-    void PlaylistStep(PlaylistStepKind) override {}
-    int playState() const override { return 0; }
+    void resumeOccasion(const OccasionPlay&) override {}
+    void interruptOccasion(quint64) override {}
+    void forgetOccasion(quint64) override {}
+    void stopPlayback() override {}
     void closePlayer() override {}
     void requestPowerOff(Done done) override { done(false, QString()); }
 
@@ -103,9 +104,9 @@ int main(int argc, char** argv)
     QtTimerFacility base;
     SchedulerTimers timers(clock, base);
     Scheduler scheduler(timers, tasks, holidays, form, playback, playback);
-    timers.setTickHandler([&](unsigned id, qint64 secs) {
-        rec.handled(id, secs, wallUs());
-        scheduler.tick().onTimer(id, secs);
+    timers.setSecondHandler([&](qint64 secs, bool takeUp) {
+        rec.handled(0, secs, wallUs());
+        scheduler.handleSecond(secs, takeUp);
     });
     scheduler.start();
 

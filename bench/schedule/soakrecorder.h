@@ -30,7 +30,7 @@ public:
     Figures figures(qint64 first, qint64 last) const;
 
 private:
-    static constexpr unsigned kChecks[] = {0, 1, 3};
+    static constexpr unsigned kChecks[] = {0};
     std::map<qint64, std::map<unsigned, int>> m_counts;
     std::map<qint64, qint64> m_startLatenessUs;      // first start-check handling per second
     std::vector<std::pair<qint64, qint64>> m_starts; // (wall second, due second)

@@ -79,7 +79,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_scheduler =
         std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, *m_link, *m_port, *m_env.power);
-    m_scheduler->shutdown().setStatusReporter(
+    m_scheduler->setStatusReporter(
         [this](const QString& message) { emit statusMessage(message); });
     m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
@@ -94,7 +94,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     for (int id : {CommandId::AddTask, CommandId::ModifyTask, CommandId::DeleteTask})
         connect(m_taskList->button(id), &QPushButton::clicked, this, [this, id] { onCommand(id); });
     connect(m_playback->stopButton(), &QPushButton::clicked, this,
-            [this] { m_controller->stopCurrentPlayback(); });
+            [this] { m_scheduler->dismissAll(); });
     const std::pair<int, void (PlaybackController::*)()> manual[] = {
         {1060, &PlaybackController::manualPlay},
         {1062, &PlaybackController::addManualFiles},

@@ -1,13 +1,19 @@
 #include "cwmpplayer4.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
 
 #include "systemvolume.h"
 
 #include <mpv/client.h>
 
 #include <clocale>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,11 +31,43 @@ void setOption(mpv_handle* mpv, const char* name, const char* value)
     mpv_set_option_string(mpv, name, value);
 }
 
+// A line is a local path unless it names a scheme; file:// URLs are local paths too.
+bool localPathOf(const QString& url, QString& path)
+{
+    if (url.startsWith(u"file://", Qt::CaseInsensitive)) {
+        path = QUrl(url).toLocalFile();
+        return true;
+    }
+    if (url.contains(u"://"))
+        return false;
+    path = url;
+    return true;
+}
+
 } // namespace
 
-CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
-    : QObject(parent), m_options(options)
+LocalPathKind probeLocalPath(const QString& path)
 {
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return LocalPathKind::Missing;
+    return S_ISDIR(st.st_mode) ? LocalPathKind::Directory : LocalPathKind::Other;
+}
+
+// The way back from a probe thread: the player clears it when it goes, so that a probe that
+// answers late (or never) touches nothing.
+struct CWMPPlayer4::ProbeChannel
+{
+    std::mutex mutex;
+    CWMPPlayer4* player = nullptr;
+};
+
+CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
+    : QObject(parent), m_options(options), m_probes(std::make_shared<ProbeChannel>())
+{
+    m_probes->player = this;
+    if (!m_options.probe)
+        m_options.probe = probeLocalPath;
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     // The audio output may fall back to ALSA, whose failures would otherwise be printed.
@@ -61,6 +99,10 @@ CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
 CWMPPlayer4::~CWMPPlayer4()
 {
     emit aboutToTerminate();
+    {
+        const std::lock_guard lock(m_probes->mutex);
+        m_probes->player = nullptr;
+    }
     if (m_mpv) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         mpv_terminate_destroy(m_mpv);
@@ -125,6 +167,7 @@ void CWMPPlayer4::close()
     static const char* const stop[] = {"stop", nullptr};
     command(stop);
     m_open = false;
+    m_loadSent = false;
     ++m_loadTag;
     m_currentEntry = -1;
     m_timePos = 0.0;
@@ -137,24 +180,103 @@ void CWMPPlayer4::setAutoStart(bool on)
     m_autoStart = on;
 }
 
-void CWMPPlayer4::setURL(const QString& url)
+void CWMPPlayer4::open(const QString& url, double startSecs)
 {
-    // A folder is not media: mpv would play the files inside it as a list of its own.
-    if (url.isEmpty() || !m_mpv || QFileInfo(url).isDir()) {
+    if (!m_mpv) {
         close();
         return;
     }
-    int pause = m_autoStart ? 0 : 1;
-    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
-    const QByteArray target = url.toUtf8();
-    const char* const load[] = {"loadfile", target.constData(), "replace", nullptr};
     ++m_loadTag;
-    command(load, m_loadTag);
     m_open = true;
     m_currentEntry = -1;
     m_timePos = 0.0;
     m_duration = 0.0;
     emit stateChanged();
+    const std::uint64_t tag = m_loadTag;
+    QString path;
+    if (url.isEmpty()) {
+        giveUp(tag);
+        return;
+    }
+    if (!localPathOf(url, path)) {
+        load(url, startSecs);
+        return;
+    }
+    // A folder is not media (mpv would play the files inside it as a list of its own), and
+    // a path on a hung mount must not hold up this thread: stat runs on a thread of its own.
+    std::weak_ptr<ProbeChannel> channel = m_probes;
+    std::thread([channel, probe = m_options.probe, path, url, startSecs, tag] {
+        const LocalPathKind kind = probe(path);
+        const std::shared_ptr<ProbeChannel> ch = channel.lock();
+        if (!ch)
+            return;
+        const std::lock_guard lock(ch->mutex);
+        if (ch->player)
+            QMetaObject::invokeMethod(
+                ch->player, [p = ch->player, tag, kind, url, startSecs] {
+                    p->onProbed(tag, kind, url, startSecs);
+                },
+                Qt::QueuedConnection);
+    }).detach();
+    QTimer::singleShot(static_cast<int>(m_options.networkTimeoutSecs * 1000), this,
+                       [this, tag] { giveUp(tag); });
+}
+
+void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url,
+                           double startSecs)
+{
+    if (tag != m_loadTag || !m_open || m_currentEntry != -1 || m_loadSent)
+        return;
+    if (kind != LocalPathKind::Other) {
+        giveUp(tag);
+        return;
+    }
+    load(url, startSecs);
+}
+
+void CWMPPlayer4::load(const QString& url, double startSecs)
+{
+    int pause = m_autoStart ? 0 : 1;
+    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    const QByteArray target = url.toUtf8();
+    const QByteArray options =
+        startSecs > 0.0 ? "start=" + QByteArray::number(startSecs, 'f', 3) : QByteArray();
+    const char* const withStart[] = {"loadfile", target.constData(), "replace",
+                                     options.constData(), nullptr};
+    const char* const plain[] = {"loadfile", target.constData(), "replace", nullptr};
+    m_loadSent = true;
+    command(options.isEmpty() ? plain : withStart, m_loadTag);
+}
+
+// The item handed over with tag cannot be played: it ends as failed, once.
+void CWMPPlayer4::giveUp(std::uint64_t tag)
+{
+    if (tag != m_loadTag || !m_open)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, tag] {
+            if (tag != m_loadTag || !m_open || (m_loadSent && m_currentEntry != -1))
+                return;
+            if (m_loadSent) {
+                static const char* const stop[] = {"stop", nullptr};
+                command(stop);
+            }
+            finishItem(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void CWMPPlayer4::finishItem(bool failed)
+{
+    m_open = false;
+    m_loadSent = false;
+    ++m_loadTag;
+    m_currentEntry = -1;
+    m_timePos = 0.0;
+    m_duration = 0.0;
+    emit stateChanged();
+    itemEnded(failed ? ItemEnd::Failed : ItemEnd::Finished);
 }
 
 double CWMPPlayer4::currentPosition() const

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_event;
@@ -26,7 +27,7 @@ public:
 
     void close() override;
     void setAutoStart(bool on) override;
-    void setURL(const QString& url) override;
+    void open(const QString& url, double startSecs) override;
     double currentPosition() const override;
     int playState() const override;
 
@@ -67,13 +68,20 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void command(const char* const* args, std::uint64_t tag = 0);
+    void load(const QString& url, double startSecs);
+    void giveUp(std::uint64_t tag);
+    void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
+    void finishItem(bool failed);
 
     PlayerOptions m_options;
     mpv_handle* m_mpv = nullptr;
     std::atomic<bool> m_drainQueued{false};
+    struct ProbeChannel;
+    std::shared_ptr<ProbeChannel> m_probes;
 
     bool m_autoStart = true;
     bool m_open = false; // an item has been handed over and has not ended yet
+    bool m_loadSent = false; // the open item went to the core (a local path after its probe)
     // Each load is tagged; the core answers with the playlist entry it made, and only the
     // end of that entry closes the item, not the late end of one it replaced.
     std::uint64_t m_loadTag = 1;

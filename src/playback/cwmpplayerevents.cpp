@@ -39,9 +39,7 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata != 0 && event.reply_userdata == m_loadTag) {
             if (event.error < 0) {
-                m_open = false;
-                m_timePos = 0.0;
-                emit stateChanged();
+                finishItem(true);
             } else {
                 m_currentEntry =
                     entryIdOf(&static_cast<const mpv_event_command*>(event.data)->result);
@@ -56,13 +54,18 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             // A playlist file (an internet radio's .m3u, say) goes on with its first entry.
             m_currentEntry = end->playlist_insert_id;
         } else {
-            // The rest of an expanded playlist must not play on where nobody polls it.
+            // The rest of an expanded playlist must not play on: the next line follows.
             static const char* const stop[] = {"stop", nullptr};
             command(stop);
-            m_open = false;
-            m_timePos = 0.0;
-            m_duration = 0.0;
-            emit stateChanged();
+            if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
+                finishItem(end->reason == MPV_END_FILE_REASON_ERROR);
+            } else {
+                m_open = false;
+                m_loadSent = false;
+                m_timePos = 0.0;
+                m_duration = 0.0;
+                emit stateChanged();
+            }
         }
         break;
     }

@@ -2,18 +2,43 @@
 
 #include <QString>
 
-// The five operations the controller, the scheduler tick and the shutdown step use on the
-// embedded media player. currentPosition() is exactly 0.0 whenever nothing is being played
-// (idle, closed, finished, failed to open) and greater than 0 while an item is opening,
-// buffering, playing or paused; playState() is 0 when nothing is open.
+#include <functional>
+
+// The operations playback uses on the embedded media player. currentPosition() is exactly
+// 0.0 whenever nothing is being played (idle, closed, finished, failed to open) and greater
+// than 0 while an item is opening, buffering, playing or paused; playState() is 0 when
+// nothing is open. The item-end handler is called once for every item handed over that ends
+// by itself: played to its end, or given up because it cannot be played. An item replaced
+// by the next or closed ends without a call.
 class MediaPlayer
 {
 public:
+    enum class ItemEnd
+    {
+        Finished,
+        Failed
+    };
+    using ItemEndHandler = std::function<void(ItemEnd)>;
+
     virtual ~MediaPlayer() = default;
 
     virtual void close() = 0;
     virtual void setAutoStart(bool on) = 0;
-    virtual void setURL(const QString& url) = 0;
+    // Opens the item and plays it from startSecs (a seekable file; 0 from its beginning).
+    virtual void open(const QString& url, double startSecs) = 0;
+    void setURL(const QString& url) { open(url, 0.0); }
     virtual double currentPosition() const = 0;
     virtual int playState() const = 0;
+
+    void setItemEndHandler(ItemEndHandler handler) { m_itemEnd = std::move(handler); }
+
+protected:
+    void itemEnded(ItemEnd how)
+    {
+        if (m_itemEnd)
+            m_itemEnd(how);
+    }
+
+private:
+    ItemEndHandler m_itemEnd;
 };

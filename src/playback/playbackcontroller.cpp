@@ -1,6 +1,5 @@
 #include "playbackcontroller.h"
 
-#include "mediaplayer.h"
 #include "playbackform.h"
 #include "playlist.h"
 #include "systemvolume.h"
@@ -23,20 +22,90 @@ PlaybackController::PlaybackController(PlaybackForm& form, MediaPlayer& player,
         m_hooks.random = [] {
             return std::rand();
         };
+    m_timers.setHandler([this](unsigned id) { onTimer(id); });
+    m_player.setItemEndHandler([this](MediaPlayer::ItemEnd how) { onItemEnd(how); });
 }
 
-void PlaybackController::StartTask(const QString& taskName, const QString& playModeText, int volume)
+PlaybackController::~PlaybackController()
 {
+    m_player.setItemEndHandler({});
+    m_timers.setHandler({});
+}
+
+void PlaybackController::playOccasion(quint64 id, const QString& taskName,
+                                      const QString& playModeText, int volume)
+{
+    m_occasion = id;
     m_taskName = taskName;
     m_playMode = playModeText;
     m_volume = volume;
     LoadTaskPlaylist(taskName, playModeText);
-    m_timers.kill(kManualStepTimer);
-    m_task.index = 0;
-    m_timers.arm(kTaskStepTimer, kStepPeriodMs);
+    m_task = StepState{};
+    begin(StepKind::Task);
+    step(StepKind::Task);
 }
 
-void PlaybackController::LoadTaskPlaylist(const QString& taskName, const QString& playModeText)
+void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
+                                        const QString& playModeText, int volume)
+{
+    const auto kept = m_kept.find(id);
+    if (kept == m_kept.end()) {
+        playOccasion(id, taskName, playModeText, volume);
+        return;
+    }
+    m_occasion = id;
+    m_taskName = taskName;
+    m_playMode = playModeText;
+    m_volume = volume;
+    setPlayModeRadios(playModeText);
+    m_form.clearPlaylist();
+    for (const QString& line : kept->second.lines)
+        m_form.appendPlaylistLine(line);
+    m_task = kept->second.step;
+    const QString item = kept->second.item;
+    const double position = isSeekable(item) ? kept->second.position : 0.0;
+    m_kept.erase(kept);
+    begin(StepKind::Task);
+    if (!item.isNull())
+        playItem(item, position);
+    else
+        step(StepKind::Task);
+}
+
+void PlaybackController::interruptOccasion(quint64 id)
+{
+    if (id == 0 || id != m_occasion || !m_active || m_kind != StepKind::Task)
+        return;
+    Kept kept;
+    for (int i = 0; i < m_form.playlistCount(); ++i)
+        kept.lines << m_form.playlistLine(i);
+    kept.step = m_task;
+    // An item still open goes on from its position; one that ended or failed is done with.
+    if (m_player.currentPosition() > 0.0) {
+        kept.item = m_item;
+        kept.position = m_player.currentPosition();
+    }
+    m_kept[id] = kept;
+}
+
+void PlaybackController::forgetOccasion(quint64 id)
+{
+    m_kept.erase(id);
+    if (id == m_occasion)
+        m_occasion = 0;
+}
+
+void PlaybackController::begin(StepKind kind)
+{
+    m_kind = kind;
+    m_active = true;
+    m_failuresInRow = 0;
+    m_item.clear();
+    m_timers.kill(kind == StepKind::Task ? kManualStepTimer : kTaskStepTimer);
+    m_timers.arm(kind == StepKind::Task ? kTaskStepTimer : kManualStepTimer, kStepPeriodMs);
+}
+
+void PlaybackController::setPlayModeRadios(const QString& playModeText)
 {
     // A mode text that is none of the three leaves the radios as they are.
     const PlayModeRadio radios[] = {PlayModeRadio::Sequential, PlayModeRadio::Loop,
@@ -48,20 +117,17 @@ void PlaybackController::LoadTaskPlaylist(const QString& taskName, const QString
                 m_form.setPlayModeChecked(radios[j], i == j);
         }
     }
-
-    m_timers.kill(kStartCheckTimer);
-    m_form.clearPlaylist();
-    // Lines go into the box unchanged, empty ones included; a missing file gives none.
-    for (const QString& line : ReadPlaylist(m_dataDir, taskName))
-        m_form.appendPlaylistLine(line);
-    m_timers.arm(kStartCheckTimer, 1000);
-    StartTaskPlayback();
 }
 
-void PlaybackController::StartTaskPlayback()
+void PlaybackController::LoadTaskPlaylist(const QString& taskName, const QString& playModeText)
 {
-    m_player.close();
-    m_timers.arm(kTaskStepTimer, kStepPeriodMs);
+    setPlayModeRadios(playModeText);
+    m_form.clearPlaylist();
+    // Lines go into the box unchanged, empty ones included; a missing file gives none.
+    m_form.setPlaylistUpdatesEnabled(false);
+    for (const QString& line : ReadPlaylist(m_dataDir, taskName))
+        m_form.appendPlaylistLine(line);
+    m_form.setPlaylistUpdatesEnabled(true);
 }
 
 void PlaybackController::StopPlayback()
@@ -69,21 +135,25 @@ void PlaybackController::StopPlayback()
     m_timers.kill(kTaskStepTimer);
     m_timers.kill(kManualStepTimer);
     m_player.close();
+    m_active = false;
+    m_occasion = 0;
+    m_item.clear();
+    showIdle();
 }
 
 void PlaybackController::stopCurrentPlayback()
 {
-    m_timers.kill(kManualStepTimer);
-    m_timers.kill(kTaskStepTimer);
-    m_player.close();
+    StopPlayback();
 }
 
 void PlaybackController::manualPlay()
 {
     m_timers.kill(kTaskStepTimer);
     m_player.close();
-    m_manual.index = 0;
-    m_timers.arm(kManualStepTimer, kStepPeriodMs);
+    m_occasion = 0;
+    m_manual = StepState{};
+    begin(StepKind::Manual);
+    step(StepKind::Manual);
 }
 
 void PlaybackController::addManualFiles()
@@ -102,4 +172,28 @@ void PlaybackController::deleteSelectedLine()
     const int row = m_form.selectedPlaylistLine();
     if (row >= 0 && row < m_form.playlistCount())
         m_form.removePlaylistLine(row);
+}
+
+void PlaybackController::onTimer(unsigned id)
+{
+    if (id == kTaskStepTimer)
+        PlaylistStep(StepKind::Task);
+    else if (id == kManualStepTimer)
+        PlaylistStep(StepKind::Manual);
+}
+
+void PlaybackController::onItemEnd(MediaPlayer::ItemEnd how)
+{
+    if (!m_active)
+        return;
+    m_item.clear();
+    if (how == MediaPlayer::ItemEnd::Failed) {
+        // A list of nothing but broken lines is tried again at the next check, not in a
+        // loop as fast as the player can refuse them.
+        if (++m_failuresInRow >= qMax(1, m_form.playlistCount()))
+            return;
+    } else {
+        m_failuresInRow = 0;
+    }
+    step(m_kind);
 }

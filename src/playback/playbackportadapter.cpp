@@ -3,30 +3,33 @@
 #include "mediaplayer.h"
 #include "playbackcontroller.h"
 
-void PlaybackPortAdapter::StartTask(const QString& taskName, const QString& playModeText,
-                                    int volume)
+void PlaybackPortAdapter::playOccasion(const OccasionPlay& play)
 {
-    m_controller.StartTask(taskName, playModeText, volume);
+    m_controller.playOccasion(play.id, play.taskName, play.playMode, play.volume);
 }
 
-void PlaybackPortAdapter::StopPlayback()
+void PlaybackPortAdapter::resumeOccasion(const OccasionPlay& play)
+{
+    m_controller.resumeOccasion(play.id, play.taskName, play.playMode, play.volume);
+}
+
+void PlaybackPortAdapter::interruptOccasion(quint64 id)
+{
+    m_controller.interruptOccasion(id);
+}
+
+void PlaybackPortAdapter::forgetOccasion(quint64 id)
+{
+    m_controller.forgetOccasion(id);
+}
+
+void PlaybackPortAdapter::stopPlayback()
 {
     m_controller.StopPlayback();
 }
 
-void PlaybackPortAdapter::PlaylistStep(PlaylistStepKind kind)
-{
-    m_controller.PlaylistStep(kind == PlaylistStepKind::Task
-                                  ? PlaybackController::StepKind::Task
-                                  : PlaybackController::StepKind::Manual);
-}
-
-int PlaybackPortAdapter::playState() const
-{
-    return m_player.playState();
-}
-
 void PlaybackPortAdapter::closePlayer()
 {
+    m_controller.StopPlayback();
     m_player.close();
 }

@@ -13,10 +13,11 @@ public:
         : m_controller(controller), m_player(player)
     {}
 
-    void StartTask(const QString& taskName, const QString& playModeText, int volume) override;
-    void StopPlayback() override;
-    void PlaylistStep(PlaylistStepKind kind) override;
-    int playState() const override;
+    void playOccasion(const OccasionPlay& play) override;
+    void resumeOccasion(const OccasionPlay& play) override;
+    void interruptOccasion(quint64 id) override;
+    void forgetOccasion(quint64 id) override;
+    void stopPlayback() override;
     void closePlayer() override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Where the player sends its output, fixed when the player is made: nothing at all (tests),
 // audio into a sound server, or audio plus video drawn by a render widget.
 enum class PlayerBackend
@@ -11,9 +13,23 @@ enum class PlayerBackend
     Video,
 };
 
+enum class LocalPathKind
+{
+    Missing,
+    Directory,
+    Other,
+};
+
+// What stat(2) says of a local path.
+LocalPathKind probeLocalPath(const QString& path);
+
 struct PlayerOptions
 {
     PlayerBackend backend = PlayerBackend::Video;
     // Seconds a network stream may take to answer before it counts as failed.
     double networkTimeoutSecs = 20.0;
+    // What a local path is. It runs on a thread of its own, since a path on a network mount
+    // that hangs would otherwise stop the window and the clock; a probe that gives no answer
+    // within the network timeout counts as a line that cannot be played. Empty: stat(2).
+    std::function<LocalPathKind(const QString& path)> probe;
 };

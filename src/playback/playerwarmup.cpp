@@ -46,7 +46,9 @@ void PlayerWarmUp::start()
 {
     if (m_player || m_finished)
         return;
-    m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::NoOutput});
+    PlayerOptions options;
+    options.backend = PlayerBackend::NoOutput;
+    m_player = std::make_unique<CWMPPlayer4>(options);
     if (!m_player->isValid()) {
         finish();
         return;

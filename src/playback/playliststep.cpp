@@ -1,28 +1,37 @@
 #include "playbackcontroller.h"
 
-#include "mediaplayer.h"
 #include "playbackform.h"
 #include "timerfacility.h"
+
 
 using namespace Qt::Literals::StringLiterals;
 
 void PlaybackController::PlaylistStep(StepKind kind)
 {
-    if (m_form.playlistCount() == 0)
+    // The check only stands in for an end the player did not report.
+    if (!m_active || kind != m_kind || m_player.currentPosition() != 0.0)
         return;
-    const double pos = m_player.currentPosition();
-    const int count = m_form.playlistCount();
-    StepState& step = state(kind);
-    step.count = count;
+    m_failuresInRow = 0;
+    step(kind);
+}
 
-    // The step after the last line of a sequential pass has started ends the pass; this
-    // firing still goes on, so a last line that already ended is followed by the first.
-    if (step.index >= count && m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
-        step.index = 0;
-        m_timers.kill(kind == StepKind::Task ? kTaskStepTimer : kManualStepTimer);
-    }
-    if (pos != 0.0)
+void PlaybackController::step(StepKind kind)
+{
+    const int count = m_form.playlistCount();
+    StepState& st = state(kind);
+    st.count = count;
+    if (count == 0 || st.finished)
         return;
+    // A sequential pass plays each line once, then nothing until the occasion ends.
+    if (st.index >= count && m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
+        st.index = 0;
+        st.finished = true;
+        m_timers.kill(kind == StepKind::Task ? kTaskStepTimer : kManualStepTimer);
+        m_player.close();
+        m_item.clear();
+        showIdle();
+        return;
+    }
 
     QString item;
     if (m_form.isPlayModeChecked(PlayModeRadio::Random)) {
@@ -31,17 +40,27 @@ void PlaybackController::PlaylistStep(StepKind kind)
         item = m_form.playlistLine(r);
     } else if (m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
         item = rotate();
-        ++step.index;
+        ++st.index;
     } else if (m_form.isPlayModeChecked(PlayModeRadio::Loop)) {
         item = rotate();
     }
+    playItem(item, 0.0);
+}
 
-    m_form.setCurrentTaskText(kind == StepKind::Task ? m_taskName : u"手动播放"_s);
+void PlaybackController::playItem(const QString& item, double startSecs)
+{
+    m_item = item.isNull() ? u""_s : item;
+    m_form.setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
     m_player.setAutoStart(true);
+    m_player.open(item, startSecs);
     m_form.tickerRemoveSegment(0);
     m_form.tickerAddSegment(tickerTextFor(item), kTickerColour);
-    m_player.setURL(item);
-    applyVolume(kind == StepKind::Task ? m_volume : kManualVolume);
+    applyVolume(m_kind == StepKind::Task ? m_volume : kManualVolume);
+}
+
+void PlaybackController::showIdle()
+{
+    m_form.setCurrentTaskText(QString());
 }
 
 // Takes line 0 and moves it to the end; after count rotations the box is back in order.
@@ -63,6 +82,14 @@ void PlaybackController::applyVolume(qint64 volume)
     m_hooks.setSystemVolume(v);
     m_form.setVolumeSlider(v);
     m_form.setVolumeLabel(QString::number(v));
+}
+
+bool PlaybackController::isSeekable(const QString& item)
+{
+    if (item.isEmpty())
+        return false;
+    const qsizetype scheme = item.indexOf(u"://");
+    return scheme < 0 || item.startsWith(u"file://", Qt::CaseInsensitive);
 }
 
 QString PlaybackController::tickerTextFor(const QString& item)

@@ -1,28 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-// Which playlist a step timer advances: the scheduled task's (timer 9) or manual play's (8).
-enum class PlaylistStepKind
+// What an occasion asks of playback when it gets the speakers.
+struct OccasionPlay
 {
-    Task,
-    Manual
+    quint64 id = 0;
+    QString taskName;
+    QString playMode;
+    int volume = 0;
 };
 
 // What the scheduler asks of playback. The main window implements it on the playback
-// controller and the media player; tests and the schedule preview record the calls.
+// controller and the media player; tests record the calls.
 class PlaybackPort
 {
 public:
     virtual ~PlaybackPort() = default;
 
-    // Loads the task's playlist and arms the task step timer.
-    virtual void StartTask(const QString& taskName, const QString& playModeText, int volume) = 0;
-    // Stops both step timers and closes the player.
-    virtual void StopPlayback() = 0;
-    virtual void PlaylistStep(PlaylistStepKind kind) = 0;
-    // The player's play state: 0 when nothing is open.
-    virtual int playState() const = 0;
-    // Closes the player, which stops any playback.
+    // The occasion gets the speakers: its playlist plays from its first item, at once.
+    virtual void playOccasion(const OccasionPlay& play) = 0;
+    // The occasion gets the speakers back: it goes on with the item it was playing, from
+    // where that was cut when it is a seekable file. Without anything kept, as playOccasion.
+    virtual void resumeOccasion(const OccasionPlay& play) = 0;
+    // The occasion gives up the speakers to a later start: keep where it is.
+    virtual void interruptOccasion(quint64 id) = 0;
+    // The occasion is over: whatever was kept for it goes.
+    virtual void forgetOccasion(quint64 id) = 0;
+    // Nothing holds the speakers any more.
+    virtual void stopPlayback() = 0;
+    // Closes the player, which stops any playback (the scheduled shutdown).
     virtual void closePlayer() = 0;
 };

@@ -1,27 +1,111 @@
 #include "scheduler.h"
 
+#include "playbackport.h"
+#include "poweroffrequester.h"
 #include "schedulertimers.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 Scheduler::Scheduler(SchedulerTimers& timers, const TaskTable& tasks, const HolidayTable& holidays,
                      const SchedulerFormState& form, PlaybackPort& playback,
                      PowerOffRequester& power)
-    : m_timers(timers), m_shutdown(playback, timers, power),
-      m_tick(tasks, holidays, form, playback, timers, m_shutdown)
+    : m_timers(timers), m_timetable(tasks, holidays, form), m_playback(playback), m_power(power)
 {
-    m_timers.setTickHandler([this](unsigned id, qint64 nowSecs) { m_tick.onTimer(id, nowSecs); });
-    m_timers.setJumpHandler([this] { m_tick.armCatchUp(); });
+    m_timers.setSecondHandler([this](qint64 s, bool takeUp) { handleSecond(s, takeUp); });
 }
 
 Scheduler::~Scheduler()
 {
-    m_timers.setTickHandler({});
-    m_timers.setJumpHandler({});
+    m_timers.stopSeconds();
+    m_timers.setSecondHandler({});
+}
+
+QString Scheduler::refusalMessage(const QString& reason)
+{
+    return u"定时关机未能执行：%1"_s.arg(reason);
 }
 
 void Scheduler::start()
 {
-    for (unsigned id : {SchedulerTick::kStartCheckTimer, SchedulerTick::kEndCheckTimer,
-                        SchedulerTick::kShutdownCheckTimer})
-        m_timers.arm(id, 1000);
-    m_tick.armCatchUp();
+    m_timers.startSeconds();
+}
+
+void Scheduler::dismissAll()
+{
+    for (const TimetableChange& c : m_timetable.dismissAll())
+        m_playback.forgetOccasion(c.occasion.id);
+    m_playback.stopPlayback();
+}
+
+void Scheduler::handleSecond(qint64 s, bool takeUp)
+{
+    if (m_pendingSince >= 0 && s - m_pendingSince >= kPowerOffAnswerSecs) {
+        powerOffFailed(u"系统在 %1 秒内没有回应"_s.arg(kPowerOffAnswerSecs));
+        takeUp = true;
+    }
+    if (m_takeUpNext) {
+        m_takeUpNext = false;
+        takeUp = true;
+    }
+    const QList<TimetableChange> changes = m_timetable.handleSecond(s, takeUp);
+    apply(changes);
+    if (!changes.isEmpty() && changes.last().kind == TimetableChange::Kind::Shutdown)
+        requestPowerOff(s);
+}
+
+void Scheduler::apply(const QList<TimetableChange>& changes)
+{
+    using Kind = TimetableChange::Kind;
+    for (const TimetableChange& c : changes) {
+        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode, c.volume};
+        switch (c.kind) {
+        case Kind::Forget:
+            m_playback.forgetOccasion(c.occasion.id);
+            break;
+        case Kind::Stop:
+            m_playback.forgetOccasion(c.occasion.id);
+            m_playback.stopPlayback();
+            break;
+        case Kind::Interrupt:
+            m_playback.interruptOccasion(c.occasion.id);
+            break;
+        case Kind::Start:
+            m_playback.playOccasion(play);
+            break;
+        case Kind::Resume:
+            m_playback.resumeOccasion(play);
+            break;
+        case Kind::Shutdown:
+            m_playback.closePlayer();
+            break;
+        }
+    }
+}
+
+void Scheduler::requestPowerOff(qint64 s)
+{
+    if (m_pendingSince >= 0)
+        return;
+    m_pendingSince = s;
+    const quint64 request = ++m_request;
+    std::weak_ptr<int> alive = m_alive;
+    m_power.requestPowerOff([this, alive, request](bool ok, const QString& error) {
+        // An answer after the wait ran out, or after this object is gone, changes nothing.
+        if (alive.expired() || request != m_request || m_pendingSince < 0)
+            return;
+        m_pendingSince = -1;
+        if (!ok) {
+            powerOffFailed(error);
+            // The occasions still under way are taken up at the next second.
+            m_takeUpNext = true;
+        }
+    });
+}
+
+void Scheduler::powerOffFailed(const QString& reason)
+{
+    m_pendingSince = -1;
+    ++m_request;
+    if (m_report)
+        m_report(refusalMessage(reason));
 }

@@ -1,29 +1,61 @@
 #pragma once
 
-#include "scheduledshutdown.h"
-#include "schedulertick.h"
+#include "timetable.h"
 
-class Clock;
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HolidayTable;
+class PlaybackPort;
+class PowerOffRequester;
+class SchedulerFormState;
 class SchedulerTimers;
+class TaskTable;
 
-// The scheduler of the main view, put together: the tick and the shutdown procedure on the
-// view's timers. The view creates SchedulerTimers first (the playback controller arms its
-// step timers there too), then this, and calls start() in its initial update.
+// The timetable on the wall clock: every second is handed to the timetable once, in order,
+// and what it decides goes to playback. The first second after start() and the first after a
+// large jump of the clock run the start-up rule. The scheduled shutdown asks for the
+// power-off with a bounded wait; while the answer is pending the seconds go on, and when the
+// power-off is refused, fails or gets no answer the start-up rule runs again.
 class Scheduler
 {
 public:
+    using StatusReporter = std::function<void(const QString& message)>;
+    static constexpr int kPowerOffAnswerSecs = 5;
+
     Scheduler(SchedulerTimers& timers, const TaskTable& tasks, const HolidayTable& holidays,
               const SchedulerFormState& form, PlaybackPort& playback, PowerOffRequester& power);
     ~Scheduler();
 
-    // Arms the start, end and shutdown checks and the one-off catch-up.
+    // Starts handing over the seconds; the first one runs the start-up rule.
     void start();
+    // "停止当前播放": every occasion under way is dismissed and playback stops.
+    void dismissAll();
 
-    SchedulerTick& tick() { return m_tick; }
-    ScheduledShutdown& shutdown() { return m_shutdown; }
+    void setStatusReporter(StatusReporter reporter) { m_report = std::move(reporter); }
+    bool powerOffPending() const { return m_pendingSince >= 0; }
+    Timetable& timetable() { return m_timetable; }
+
+    static QString refusalMessage(const QString& reason);
+
+    // The work of one second, as the wall clock hands it over.
+    void handleSecond(qint64 s, bool takeUp);
 
 private:
+    void apply(const QList<TimetableChange>& changes);
+    void requestPowerOff(qint64 s);
+    void powerOffFailed(const QString& reason);
+
     SchedulerTimers& m_timers;
-    ScheduledShutdown m_shutdown;
-    SchedulerTick m_tick;
+    Timetable m_timetable;
+    PlaybackPort& m_playback;
+    PowerOffRequester& m_power;
+    StatusReporter m_report;
+    qint64 m_pendingSince = -1;
+    bool m_takeUpNext = false;
+    quint64 m_request = 0;
+    // Lets an answer that arrives after this object is gone do nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -25,62 +25,58 @@ SchedulerTimers::~SchedulerTimers()
 
 void SchedulerTimers::arm(unsigned id, int periodMs)
 {
-    if (!isSecondTimer(id)) {
+    if (id != kSecondDriverId)
         m_base.arm(id, periodMs);
-        return;
-    }
-    m_secondTimers.insert(id);
-    // Arming inside the cycle (the start check reloading a playlist) changes nothing more.
-    if (!m_running && !m_base.isArmed(kSecondDriverId))
-        armDriver();
 }
 
 void SchedulerTimers::kill(unsigned id)
 {
-    if (!isSecondTimer(id)) {
+    if (id != kSecondDriverId)
         m_base.kill(id);
-        return;
-    }
-    m_secondTimers.erase(id);
-    if (m_secondTimers.empty())
-        m_base.kill(kSecondDriverId);
 }
 
 bool SchedulerTimers::isArmed(unsigned id) const
 {
-    return isSecondTimer(id) ? m_secondTimers.count(id) != 0 : m_base.isArmed(id);
+    return id != kSecondDriverId && m_base.isArmed(id);
+}
+
+void SchedulerTimers::startSeconds()
+{
+    if (m_secondsOn)
+        return;
+    m_secondsOn = true;
+    m_takeUpNext = true;
+    armDriver();
+}
+
+void SchedulerTimers::stopSeconds()
+{
+    m_secondsOn = false;
+    m_base.kill(kSecondDriverId);
 }
 
 void SchedulerTimers::onBaseExpiry(unsigned id)
 {
-    if (id == kSecondDriverId) {
+    if (id == kSecondDriverId)
         runDueSeconds();
-        return;
-    }
-    if (m_tick)
-        m_tick(id, floorDiv(m_clock.nowMs(), 1000));
+    else
+        fire(id);
 }
 
 void SchedulerTimers::runDueSeconds()
 {
-    m_running = true;
     const SecondGuard::Plan plan = m_guard.plan(floorDiv(m_clock.nowMs(), 1000));
-    if (plan.jumped && m_onJump)
-        m_onJump();
-    for (qint64 s = plan.first; s <= plan.last && !m_secondTimers.empty(); ++s) {
+    bool takeUp = m_takeUpNext || plan.jumped;
+    m_takeUpNext = false;
+    for (qint64 s = plan.first; s <= plan.last && m_secondsOn; ++s) {
         m_guard.handled(s);
         if (!m_guard.takeWallTime(s + toLocalMoment(s).utcOffsetSecs))
             continue;
-        for (unsigned id : {0u, 1u, 3u}) {
-            // A check may kill or arm the others (shutdown, playlist reload): ask each time.
-            if (m_secondTimers.count(id) != 0 && m_tick)
-                m_tick(id, s);
-        }
+        if (m_second)
+            m_second(s, takeUp);
+        takeUp = false;
     }
-    m_running = false;
-    if (m_secondTimers.empty())
-        m_base.kill(kSecondDriverId);
-    else
+    if (m_secondsOn)
         armDriver();
 }
 

@@ -5,22 +5,21 @@
 #include "timerfacility.h"
 
 #include <functional>
-#include <set>
 
-// The window timers of the main view. Timers 0, 1 and 3 (start, end and shutdown check) are
-// not free-running: one timer on the underlying facility is re-armed to fire just after each
-// wall-clock second begins, and every second is handed to the tick once, to the armed ones
-// of 0, 1, 3 in that order, with that second as the reading. Arming and killing 0, 1 and 3
-// only switch them on and off in that cycle. Every other id is an ordinary periodic timer of
-// the underlying facility, handed to the tick with the clock's current second.
+// The wall-clock seconds of the scheduler, and the window timers of playback beside them.
+// One timer on the underlying facility is re-armed to fire just after each wall-clock second
+// begins, and every second is handed to the second handler once, in order, as the guard
+// plans them. The first second after startSeconds() and the first after a jump larger than
+// the guard bridges come with takeUp set. Every other id is an ordinary timer of the
+// underlying facility whose expiries go to the handler set through setHandler().
 class SchedulerTimers final : public TimerFacility
 {
 public:
-    // The underlying timer that drives the second cycle; never armed by the view itself.
+    // The underlying timer that drives the seconds; never armed by anyone else.
     static constexpr unsigned kSecondDriverId = 0x5EC0;
     static constexpr int kDefaultOffsetMs = 2;
 
-    using TickHandler = std::function<void(unsigned id, qint64 nowSecs)>;
+    using SecondHandler = std::function<void(qint64 nowSecs, bool takeUp)>;
 
     SchedulerTimers(const Clock& clock, TimerFacility& base, int offsetMs = kDefaultOffsetMs);
     ~SchedulerTimers() override;
@@ -29,15 +28,15 @@ public:
     void kill(unsigned id) override;
     bool isArmed(unsigned id) const override;
 
-    // Receives every expiry; the handler set through setHandler() is not used.
-    void setTickHandler(TickHandler handler) { m_tick = std::move(handler); }
-    // Called when the wall clock jumped by more than the guard bridges.
-    void setJumpHandler(std::function<void()> handler) { m_onJump = std::move(handler); }
+    void setSecondHandler(SecondHandler handler) { m_second = std::move(handler); }
+    void startSeconds();
+    void stopSeconds();
+    bool secondsRunning() const { return m_secondsOn; }
 
+    const Clock& clock() const { return m_clock; }
     const SecondGuard& guard() const { return m_guard; }
 
 private:
-    static bool isSecondTimer(unsigned id) { return id == 0 || id == 1 || id == 3; }
     void onBaseExpiry(unsigned id);
     void runDueSeconds();
     void armDriver();
@@ -45,9 +44,8 @@ private:
     const Clock& m_clock;
     TimerFacility& m_base;
     int m_offsetMs;
-    std::set<unsigned> m_secondTimers;
     SecondGuard m_guard;
-    TickHandler m_tick;
-    std::function<void()> m_onJump;
-    bool m_running = false;
+    SecondHandler m_second;
+    bool m_secondsOn = false;
+    bool m_takeUpNext = false;
 };

@@ -28,6 +28,10 @@ public:
     bool isWorkday(const QString& date) const;
     void setWorkdays(const QList<QString>& dates);
 
+    // Changes with every change of the dates, so that a lookup built over them can tell it is
+    // out of date; no two contents of any tables share one.
+    quint64 generation() const { return m_generation; }
+
     // Every slot empty, MinimumSlots slots, no make-up workday.
     void clear();
     // Every slot "0"; the make-up workdays stay.
@@ -39,4 +43,5 @@ private:
     QList<QString> m_slots;
     int m_count = 0;
     QList<QString> m_workdays;
+    quint64 m_generation = 0;
 };

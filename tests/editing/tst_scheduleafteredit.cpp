@@ -33,14 +33,15 @@ class StartLog final : public PlaybackPort
 {
 public:
     explicit StartLog(const Clock& clock) : m_clock(clock) {}
-    void StartTask(const QString& name, const QString& mode, int volume) override
+    void playOccasion(const OccasionPlay& p) override
     {
-        starts.append(formatTimeOfDay(toLocalMoment(m_clock.nowSecs())) + u' ' + name + u' ' +
-                      mode + u' ' + QString::number(volume));
+        starts.append(formatTimeOfDay(toLocalMoment(m_clock.nowSecs())) + u' ' + p.taskName +
+                      u' ' + p.playMode + u' ' + QString::number(p.volume));
     }
-    void StopPlayback() override {}
-    void PlaylistStep(PlaylistStepKind) override {}
-    int playState() const override { return 0; }
+    void resumeOccasion(const OccasionPlay& p) override { playOccasion(p); }
+    void interruptOccasion(quint64) override {}
+    void forgetOccasion(quint64) override {}
+    void stopPlayback() override {}
     void closePlayer() override {}
     QStringList starts;
 

@@ -31,60 +31,44 @@ public:
     QString shutdownAt;
 };
 
+// Each call as "YYYY-MM-DD HH:MM:SS what": "start NAME MODE VOLUME", "resume ...",
+// "interrupt", "stop", "close"; forgetting is left out.
 class RecordingPlayback final : public PlaybackPort
 {
 public:
-    RecordingPlayback(const Clock& clock, TimerFacility& timers) : m_clock(clock), m_timers(timers)
-    {}
+    explicit RecordingPlayback(const Clock& clock) : m_clock(clock) {}
 
-    // As the playback controller: a task start arms the task step, a stop kills both steps.
-    void StartTask(const QString& name, const QString& mode, int volume) override
-    {
-        record(u"start %1 %2 %3"_s.arg(name, mode).arg(volume));
-        m_timers.kill(8);
-        m_timers.kill(0);
-        m_timers.arm(0, 1000);
-        m_timers.arm(9, 3000);
-    }
-    void StopPlayback() override
+    void playOccasion(const OccasionPlay& p) override { play(u"start"_s, p); }
+    void resumeOccasion(const OccasionPlay& p) override { play(u"resume"_s, p); }
+    void interruptOccasion(quint64) override { record(u"interrupt"_s); }
+    void forgetOccasion(quint64) override {}
+    void stopPlayback() override
     {
         record(u"stop"_s);
-        m_timers.kill(9);
-        m_timers.kill(8);
-        state = 0;
+        playing.clear();
     }
-    void PlaylistStep(PlaylistStepKind kind) override
-    {
-        record(kind == PlaylistStepKind::Task ? u"step task"_s : u"step manual"_s);
-    }
-    int playState() const override { return state; }
     void closePlayer() override
     {
         record(u"close"_s);
-        state = 0;
+        playing.clear();
     }
 
     void record(const QString& what)
     {
         log.push_back(formatFullMoment(toLocalMoment(m_clock.nowSecs())) + u' ' + what);
     }
-    // The entries without the playlist steps.
-    QStringList actions() const
-    {
-        QStringList out;
-        for (const QString& e : log) {
-            if (!e.contains(u" step "))
-                out.push_back(e);
-        }
-        return out;
-    }
+    QStringList actions() const { return log; }
 
     QStringList log;
-    int state = 0;
+    QString playing; // the task whose playlist plays
 
 private:
+    void play(const QString& how, const OccasionPlay& p)
+    {
+        record(u"%1 %2 %3 %4"_s.arg(how, p.taskName, p.playMode).arg(p.volume));
+        playing = p.taskName;
+    }
     const Clock& m_clock;
-    TimerFacility& m_timers;
 };
 
 class ScriptedPowerOff final : public PowerOffRequester
@@ -125,10 +109,10 @@ public:
 
 private:
     SchedulerRig(const QString& startLocal, PowerOffRequester* powerOff)
-        : clock(momentMs(startLocal)), base(clock), timers(clock, base), playback(clock, timers),
+        : clock(momentMs(startLocal)), base(clock), timers(clock, base), playback(clock),
           scheduler(timers, tasks, holidays, form, playback, powerOff ? *powerOff : power)
     {
-        scheduler.shutdown().setStatusReporter([this](const QString& m) { status << m; });
+        scheduler.setStatusReporter([this](const QString& m) { status << m; });
     }
 
 public:

@@ -16,6 +16,7 @@ class TestPlanCommand final : public QObject
 
 private slots:
     void generatedWeek();
+    void schoolDay();
     void badArguments_data();
     void badArguments();
 
@@ -60,22 +61,25 @@ void TestPlanCommand::generatedWeek()
                              u"--to"_s, u"2024-05-13 08:00:00"_s},
                             &code);
     QCOMPARE(code, 0);
-    // End checks stop whatever plays on every ordinary day, whatever the task's play date.
+    // Two starts in one second both play, the one that ends first first; an end only stops
+    // the occasion it belongs to.
     QStringList expected;
     auto day = [&](const QString& date, bool tuesday, bool oneDate, bool evening) {
-        expected << date + u" 08:00:00\tstart\t早操\t循环播放\t30000"_s
-                 << date + u" 08:10:00\tstop"_s << date + u" 08:20:00\tstop"_s;
+        expected << date + u" 08:00:00\tstart\t同秒\t循环播放\t1"_s
+                 << date + u" 08:10:00\tstop\t同秒"_s
+                 << date + u" 08:10:00\tstart\t早操\t循环播放\t30000"_s
+                 << date + u" 08:20:00\tstop\t早操"_s;
         if (tuesday)
-            expected << date + u" 09:00:00\tstart\t周二\t循环播放\t20000"_s;
-        expected << date + u" 09:05:00\tstop"_s;
+            expected << date + u" 09:00:00\tstart\t周二\t循环播放\t20000"_s
+                     << date + u" 09:05:00\tstop\t周二"_s;
         if (oneDate)
             expected << date + u" 12:00:00\tstart\t五一\t循环播放\t0"_s
-                     << date + u" 12:30:00\tstop"_s;
-        // After the shutdown the preview goes on as if the computer had been started again.
+                     << date + u" 12:30:00\tstop\t五一"_s;
+        // After the shutdown the preview goes on with nothing under way.
         expected << date + u" 22:30:00\tshutdown"_s;
         if (evening)
-            expected << date + u" 22:40:00\tstart\t晚间\t循环播放\t60000"_s;
-        expected << date + u" 23:00:00\tstop"_s;
+            expected << date + u" 22:40:00\tstart\t晚间\t循环播放\t60000"_s
+                     << date + u" 23:00:00\tstop\t晚间"_s;
     };
     day(u"2024-05-06"_s, false, false, true);
     day(u"2024-05-07"_s, true, false, false);
@@ -87,6 +91,38 @@ void TestPlanCommand::generatedWeek()
     if (lines != expected)
         qWarning("%s", qPrintable(out));
     QCOMPARE(lines, expected);
+}
+
+// The school and shop example: back to back, an announcement over music, a bell at its end.
+void TestPlanCommand::schoolDay()
+{
+    QTemporaryDir dir;
+    auto t = [](QString name, QString start, QString end) {
+        return TaskRecord{name, start, end, u"30000"_s, u"每天"_s, u"顺序播放"_s, QString()};
+    };
+    QVERIFY(WriteTaskFile(dir.path(), {
+                                          t(u"背景音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
+                                          t(u"广播通知"_s, u"12:00:00"_s, u"12:05:00"_s),
+                                          t(u"升旗"_s, u"08:00:00"_s, u"08:15:00"_s),
+                                          t(u"早操"_s, u"07:30:00"_s, u"08:00:00"_s),
+                                          t(u"午铃"_s, u"12:05:00"_s, u"12:05:10"_s),
+                                      }));
+    int code = -1;
+    const QString out = run({u"--data"_s, dir.path(), u"--from"_s, u"2024-05-06 00:00:00"_s,
+                             u"--to"_s, u"2024-05-07 00:00:00"_s},
+                            &code);
+    QCOMPARE(code, 0);
+    const QString d = u"2024-05-06 "_s;
+    const QString p = u"\t顺序播放\t30000"_s;
+    const QStringList expected{
+        d + u"07:30:00\tstart\t早操"_s + p,     d + u"08:00:00\tstop\t早操"_s,
+        d + u"08:00:00\tstart\t升旗"_s + p,     d + u"08:15:00\tstop\t升旗"_s,
+        d + u"09:00:00\tstart\t背景音乐"_s + p, d + u"12:00:00\tstart\t广播通知"_s + p,
+        d + u"12:05:00\tstop\t广播通知"_s,      d + u"12:05:00\tstart\t午铃"_s + p,
+        d + u"12:05:10\tstop\t午铃"_s,          d + u"12:05:10\tresume\t背景音乐"_s + p,
+        d + u"21:00:00\tstop\t背景音乐"_s,
+    };
+    QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), expected);
 }
 
 void TestPlanCommand::badArguments_data()

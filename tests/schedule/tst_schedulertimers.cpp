@@ -26,12 +26,17 @@ class Rig
 public:
     explicit Rig(qint64 startMs) : clock(startMs), base(clock), timers(clock, base)
     {
-        timers.setTickHandler([this](unsigned id, qint64 s) {
-            log.push_back({id, s, clock.nowMs()});
+        timers.setSecondHandler([this](qint64 s, bool takeUp) {
+            log.push_back({0, s, clock.nowMs()});
+            // The first second after the start takes up what is under way; a jump too.
+            if (takeUp && started)
+                ++jumps;
+            started = true;
         });
-        timers.setJumpHandler([this] { ++jumps; });
-        for (unsigned id : {0u, 1u, 3u})
-            timers.arm(id, 1000);
+        timers.setHandler([this](unsigned id) {
+            log.push_back({id, clock.nowMs() / 1000, clock.nowMs()});
+        });
+        timers.startSeconds();
     }
     // Seconds handed to timer id, in order.
     QList<qint64> seconds(unsigned id) const
@@ -56,6 +61,7 @@ public:
     SchedulerTimers timers;
     std::vector<Handled> log;
     int jumps = 0;
+    bool started = false;
 };
 
 } // namespace
@@ -70,7 +76,7 @@ private slots:
     void mergedExpiriesHandleNothingTwice();
     void clockSteps_data();
     void clockSteps();
-    void killedTimersAreLeftOutAndCaughtUpWhenReArmed();
+    void stoppedSecondsCatchUpWhenStartedAgain();
     void otherIdsStayPeriodic();
     void daylightSavingInBerlin();
 };
@@ -80,15 +86,11 @@ void TestSchedulerTimers::everySecondOnceInOrderJustAfterItBegins()
     Rig rig(kStartSecs * 1000 + 400);
     rig.base.advanceBy(10'000);
     QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 10));
-    QCOMPARE(rig.seconds(3), rig.seconds(0));
-    QCOMPARE(rig.log.size(), size_t(30));
-    for (size_t i = 0; i < rig.log.size(); ++i) {
-        const unsigned expectedId = std::array<unsigned, 3>{0, 1, 3}[i % 3];
-        QCOMPARE(rig.log[i].id, expectedId);
+    QCOMPARE(rig.log.size(), size_t(10));
+    for (size_t i = 0; i < rig.log.size(); ++i)
         QCOMPARE(rig.log[i].atMs - rig.log[i].secs * 1000, qint64(2));
-    }
-    QVERIFY(!rig.timers.isArmed(2));
-    QVERIFY(rig.timers.isArmed(0));
+    QVERIFY(rig.timers.secondsRunning());
+    QVERIFY(!rig.timers.isArmed(SchedulerTimers::kSecondDriverId));
 }
 
 void TestSchedulerTimers::lateTimerHandsOverSkippedSeconds()
@@ -98,9 +100,9 @@ void TestSchedulerTimers::lateTimerHandsOverSkippedSeconds()
     // The event loop was busy for 4.2 s: the timer fires once, late.
     rig.clock.setNowMs(rig.clock.nowMs() + 4200);
     rig.base.advanceBy(0);
-    QCOMPARE(rig.seconds(1), Rig::range(kStartSecs + 1, kStartSecs + 5));
+    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 5));
     rig.base.advanceBy(3000);
-    QCOMPARE(rig.seconds(1), Rig::range(kStartSecs + 1, kStartSecs + 8));
+    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 8));
     QCOMPARE(rig.jumps, 0);
 }
 
@@ -150,29 +152,20 @@ void TestSchedulerTimers::clockSteps()
     }
 }
 
-void TestSchedulerTimers::killedTimersAreLeftOutAndCaughtUpWhenReArmed()
+void TestSchedulerTimers::stoppedSecondsCatchUpWhenStartedAgain()
 {
     Rig rig(kStartSecs * 1000 + 500);
     rig.base.advanceBy(2000);
-    rig.timers.kill(0);
-    QVERIFY(!rig.timers.isArmed(0));
-    rig.base.advanceBy(2000);
-    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 2));
-    QCOMPARE(rig.seconds(1), Rig::range(kStartSecs + 1, kStartSecs + 4));
-    rig.timers.arm(0, 1000);
-    rig.base.advanceBy(1000);
-    QCOMPARE(rig.seconds(0).back(), kStartSecs + 5);
-
-    // All three off (a pending power-off) for 20 s: when re-armed, the seconds in between
-    // are handled, none twice.
-    for (unsigned id : {1u, 0u, 3u})
-        rig.timers.kill(id);
+    rig.timers.stopSeconds();
     QVERIFY(!rig.base.isArmed(SchedulerTimers::kSecondDriverId));
     rig.base.advanceBy(20'000);
-    for (unsigned id : {0u, 1u, 3u})
-        rig.timers.arm(id, 1000);
+    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 2));
+    // Started again, the seconds in between are handled, none twice, the first of them
+    // taking up what is under way.
+    rig.timers.startSeconds();
     rig.base.advanceBy(1000);
-    QCOMPARE(rig.seconds(3), Rig::range(kStartSecs + 1, kStartSecs + 26));
+    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 1, kStartSecs + 23));
+    QCOMPARE(rig.jumps, 1);
 }
 
 void TestSchedulerTimers::otherIdsStayPeriodic()

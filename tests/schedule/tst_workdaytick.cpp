@@ -68,8 +68,6 @@ void TestWorkdayTick::dayOfTheWeek()
                : QStringList{};
     QCOMPARE(rig.playback.actions(), expected);
     QCOMPARE(rig.power.calls, worked ? 1 : 0);
-    // The playlist advances on a worked day only.
-    QCOMPARE(rig.playback.log.filter(u" step task"_s).isEmpty(), !worked);
 }
 
 void TestWorkdayTick::catchUpOnAMakeUpDay_data()
@@ -119,7 +117,7 @@ void TestWorkdayTick::planOverAWeekWithAMakeUpSaturday()
     for (const QString& date :
          {u"2026-10-05"_s, u"2026-10-06"_s, u"2026-10-07"_s, u"2026-10-09"_s, u"2026-10-10"_s})
         expected << date + u" 08:00:00\tstart\t上课\t顺序播放\t40000"_s
-                 << date + u" 08:45:00\tstop"_s << date + u" 17:00:00\tshutdown"_s;
+                 << date + u" 08:45:00\tstop\t上课"_s << date + u" 17:00:00\tshutdown"_s;
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
              expected);
 

@@ -7,15 +7,11 @@
 #include "localmoment.h"
 #include "momenttext.h"
 #include "options.h"
-#include "playbackport.h"
-#include "poweroffrequester.h"
-#include "scheduler.h"
 #include "schedulerformstate.h"
-#include "schedulertimers.h"
 #include "shutdowntime.h"
-#include "simulatedtime.h"
 #include "taskfile.h"
 #include "taskrecord.h"
+#include "timetablepreview.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,56 +45,6 @@ private:
     std::array<bool, 7> m_restDays{};
     bool m_shutdownEnabled = false;
     QString m_shutdownTime;
-};
-
-// Prints what the scheduler does instead of doing it. A started task counts as playing
-// until something stops it; a shutdown is followed by a fresh start of the program.
-class PrintingPlayback final : public PlaybackPort, public PowerOffRequester
-{
-public:
-    explicit PrintingPlayback(const Clock& clock) : m_clock(clock) {}
-
-    void StartTask(const QString& name, const QString& mode, int volume) override
-    {
-        line(u"start\t"_s + name + u'\t' + mode + u'\t' + QString::number(volume));
-        m_playing = true;
-    }
-    void StopPlayback() override
-    {
-        line(u"stop"_s);
-        m_playing = false;
-    }
-    void PlaylistStep(PlaylistStepKind) override {}
-    int playState() const override { return m_playing ? 3 : 0; }
-    void closePlayer() override { m_playing = false; }
-
-    void requestPowerOff(Done done) override
-    {
-        line(u"shutdown"_s);
-        m_playing = false;
-        done(true, QString());
-        if (m_restart)
-            m_restart();
-    }
-
-    void setRestart(std::function<void()> restart) { m_restart = std::move(restart); }
-    void flush() { std::fwrite(m_out.data(), 1, m_out.size(), stdout), m_out.clear(); }
-
-private:
-    void line(const QString& what)
-    {
-        m_out += formatFullMoment(toLocalMoment(m_clock.nowSecs())).toStdString();
-        m_out += '\t';
-        m_out += what.toStdString();
-        m_out += '\n';
-        if (m_out.size() > (1 << 16))
-            flush();
-    }
-
-    const Clock& m_clock;
-    bool m_playing = false;
-    std::function<void()> m_restart;
-    std::string m_out;
 };
 
 std::optional<qint64> parseMoment(const QString& text)
@@ -154,19 +100,35 @@ int runPlan(const QStringList& args)
     LoadHolidays(dir, holidays);
     const StoredFormState form(dir);
 
-    // Half a second before from, as if the program had been running for long: the first
-    // second handled is from itself.
-    SimulatedClock clock(*from * 1000 - 500);
-    ManualTimerFacility base(clock);
-    SchedulerTimers timers(clock, base);
-    PrintingPlayback playback(clock);
-    Scheduler scheduler(timers, tasks, holidays, form, playback, playback);
-    playback.setRestart([&scheduler] { scheduler.start(); });
-    for (unsigned id : {SchedulerTick::kStartCheckTimer, SchedulerTick::kEndCheckTimer,
-                        SchedulerTick::kShutdownCheckTimer})
-        timers.arm(id, 1000);
-    // The last second handled is to - 1.
-    base.advanceTo(*to * 1000 - 1);
-    playback.flush();
+    std::string out;
+    auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
+    previewTimetable(tasks, holidays, form, *from, *to,
+                     [&](qint64 at, const TimetableChange& change) {
+                         out += formatFullMoment(toLocalMoment(at)).toStdString();
+                         switch (change.kind) {
+                         case TimetableChange::Kind::Start:
+                         case TimetableChange::Kind::Resume:
+                             out += change.kind == TimetableChange::Kind::Start ? "\tstart\t"
+                                                                                : "\tresume\t";
+                             out += QString(change.occasion.name + u'\t' + change.playMode + u'\t' +
+                                     QString::number(change.volume))
+                                        .toStdString();
+                             break;
+                         case TimetableChange::Kind::Stop:
+                             out += "\tstop\t" + change.occasion.name.toStdString();
+                             break;
+                         default:
+                             out += "\tshutdown";
+                             break;
+                         }
+                         out += '\n';
+                         if (out.size() > (1 << 16))
+                             flush();
+                         return true;
+                     });
+    flush();
     return 0;
 }

@@ -1,0 +1,328 @@
+#include "timetable.h"
+
+#include "calendar.h"
+#include "localmoment.h"
+#include "momenttext.h"
+#include "schedulerformstate.h"
+#include "taskvolume.h"
+
+#include "holidaytable.h"
+#include "taskrecord.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+
+// The first second after s at which one of the seconds of the day in `events` (sorted)
+// comes, assuming the UTC offset of s; when the offset changes before it, the first second
+// of the new offset instead, so that the caller looks again from there.
+qint64 nextClockEvent(qint64 s, const LocalMoment& lm, const std::vector<int>& events)
+{
+    if (events.empty())
+        return kNever;
+    const int sod = lm.hour * 3600 + lm.minute * 60 + lm.second;
+    const auto it = std::upper_bound(events.begin(), events.end(), sod);
+    const qint64 candidate = it != events.end() ? s + (*it - sod) : s + (86400 - sod) + events.front();
+    if (toLocalMoment(candidate).utcOffsetSecs == lm.utcOffsetSecs)
+        return candidate;
+    qint64 lo = s;
+    qint64 hi = candidate;
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        (toLocalMoment(mid).utcOffsetSecs == lm.utcOffsetSecs ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+} // namespace
+
+Timetable::Timetable(const TaskTable& tasks, const HolidayTable& holidays,
+                     const SchedulerFormState& form)
+    : m_tasks(tasks), m_holidays(holidays), m_form(form)
+{}
+
+void Timetable::refreshTables()
+{
+    if (!m_holidaysBuilt || m_holidayGeneration != m_holidays.generation()) {
+        m_holidaysBuilt = true;
+        m_holidayGeneration = m_holidays.generation();
+        m_holidayDates.clear();
+        for (const QString& date : m_holidays.slotList()) {
+            if (!date.isEmpty())
+                m_holidayDates.insert(date);
+        }
+        m_workdayDates = QSet<QString>(m_holidays.workdays().begin(), m_holidays.workdays().end());
+    }
+    if (m_taskTimesBuilt && m_taskGeneration == m_tasks.generation())
+        return;
+    m_taskTimesBuilt = true;
+    m_taskGeneration = m_tasks.generation();
+    m_index.refresh(m_tasks);
+    m_times.assign(static_cast<size_t>(m_tasks.size()), SlotTimes{});
+    m_clockEvents.clear();
+    m_fullStarts.clear();
+    for (int i = 0; i < m_tasks.size(); ++i) {
+        const TaskRecord& t = m_tasks.at(i);
+        if (t.Time.isEmpty())
+            continue;
+        SlotTimes& times = m_times[static_cast<size_t>(i)];
+        times.start = readTaskMoment(t.Time);
+        times.end = readTaskMoment(t.Duration);
+        if (times.start.kind == TaskMoment::Kind::TimeOfDay)
+            m_clockEvents.push_back(times.start.secondOfDay());
+        else if (const auto at = momentOfFull(times.start))
+            m_fullStarts.push_back(*at);
+    }
+    std::sort(m_clockEvents.begin(), m_clockEvents.end());
+    m_clockEvents.erase(std::unique(m_clockEvents.begin(), m_clockEvents.end()),
+                        m_clockEvents.end());
+    std::sort(m_fullStarts.begin(), m_fullStarts.end());
+    m_fullStarts.erase(std::unique(m_fullStarts.begin(), m_fullStarts.end()), m_fullStarts.end());
+}
+
+bool Timetable::isPlayDay(qint64 s)
+{
+    refreshTables();
+    const LocalMoment lm = toLocalMoment(s);
+    const QString date = formatDate(lm);
+    if (m_holidayDates.contains(date))
+        return false;
+    return !m_form.restDayChecked(DayOfWeek(lm.year, lm.month, lm.day)) ||
+           m_workdayDates.contains(date);
+}
+
+const Occasion* Timetable::holder() const
+{
+    const auto it = m_occasions.find(m_holderId);
+    return it == m_occasions.end() ? nullptr : &it->second;
+}
+
+QString Timetable::dismissKey(const Occasion& o)
+{
+    return o.name + u'\n' + o.startText + u'\n' + QString::number(o.start);
+}
+
+void Timetable::add(Occasion occasion)
+{
+    occasion.id = m_nextId++;
+    m_byHolding.insert({-occasion.start, occasion.end, occasion.slot, occasion.id});
+    m_byEnd.insert({occasion.end, occasion.id});
+    m_occasions.emplace(occasion.id, std::move(occasion));
+}
+
+void Timetable::rekey(quint64 id, int slot, qint64 end)
+{
+    Occasion& o = m_occasions.at(id);
+    m_byHolding.erase({-o.start, o.end, o.slot, o.id});
+    m_byEnd.erase({o.end, o.id});
+    o.slot = slot;
+    o.end = end;
+    m_byHolding.insert({-o.start, o.end, o.slot, o.id});
+    m_byEnd.insert({o.end, o.id});
+}
+
+void Timetable::remove(quint64 id)
+{
+    const auto it = m_occasions.find(id);
+    if (it == m_occasions.end())
+        return;
+    const Occasion& o = it->second;
+    m_byHolding.erase({-o.start, o.end, o.slot, o.id});
+    m_byEnd.erase({o.end, o.id});
+    m_occasions.erase(it);
+}
+
+TimetableChange Timetable::playChange(TimetableChange::Kind kind, const Occasion& o) const
+{
+    TimetableChange c{kind, o, QString(), 0};
+    if (o.slot >= 0 && o.slot < m_tasks.size()) {
+        const TaskRecord& t = m_tasks.at(o.slot);
+        c.playMode = t.Recurrence;
+        c.volume = taskVolume(t.Type);
+    }
+    return c;
+}
+
+bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date)
+{
+    const TaskRecord& t = m_tasks.at(slot);
+    const SlotTimes& times = m_times[static_cast<size_t>(slot)];
+    if (!playDatePasses(t.Device, dayOfWeek) || m_holidayDates.contains(date) ||
+        (m_form.restDayChecked(dayOfWeek) && !m_workdayDates.contains(date)))
+        return false;
+    const std::optional<qint64> end = occasionEnd(startSecs, times.start, times.end);
+    if (!end)
+        return false;
+    Occasion o;
+    o.slot = slot;
+    o.name = t.Name;
+    o.startText = t.Time;
+    o.start = startSecs;
+    o.end = *end;
+    if (m_dismissed.contains(dismissKey(o)))
+        return false;
+    for (const auto& [id, other] : m_occasions) {
+        if (other.start == o.start && other.name == o.name && other.startText == o.startText)
+            return false;
+    }
+    add(std::move(o));
+    return true;
+}
+
+void Timetable::startsAt(qint64 s, const QString& clock, const QString& full)
+{
+    const LocalMoment lm = toLocalMoment(s);
+    const int dow = DayOfWeek(lm.year, lm.month, lm.day);
+    const QString date = full.left(10);
+    for (const QString* text : {&clock, &full}) {
+        for (int slot : m_index.startSlots(*text)) {
+            if (m_times[static_cast<size_t>(slot)].start.readable())
+                tryStart(slot, s, dow, date);
+        }
+    }
+}
+
+void Timetable::takeUp(qint64 s)
+{
+    for (int slot = 0; slot < m_tasks.size(); ++slot) {
+        const TaskMoment& start = m_times[static_cast<size_t>(slot)].start;
+        std::optional<qint64> at;
+        if (start.kind == TaskMoment::Kind::TimeOfDay)
+            at = lastMomentWithClock(s, start);
+        else if (start.kind == TaskMoment::Kind::Full)
+            at = momentOfFull(start);
+        if (!at || *at >= s)
+            continue;
+        const LocalMoment lm = toLocalMoment(*at);
+        const qint64 before = m_nextId;
+        if (tryStart(slot, *at, DayOfWeek(lm.year, lm.month, lm.day), formatDate(lm)) &&
+            m_occasions.at(before).end <= s)
+            remove(before);
+    }
+}
+
+QList<TimetableChange> Timetable::handleSecond(qint64 s, bool takeUpRule)
+{
+    using Kind = TimetableChange::Kind;
+    const bool tablesChanged = m_taskTimesBuilt && m_taskGeneration != m_tasks.generation();
+    refreshTables();
+    QList<TimetableChange> out;
+    const quint64 previous = m_holderId;
+    const Occasion previousOccasion = holder() ? *holder() : Occasion{};
+    bool previousGone = false;
+    auto drop = [&](quint64 id) {
+        if (id == previous)
+            previousGone = true;
+        else
+            out.append({Kind::Forget, m_occasions.at(id), QString(), 0});
+        remove(id);
+    };
+
+    if (takeUpRule) {
+        std::vector<quint64> ids;
+        for (const auto& [id, o] : m_occasions)
+            ids.push_back(id);
+        for (quint64 id : ids)
+            drop(id);
+        takeUp(s);
+    } else if (tablesChanged) {
+        // An edit keeps an occasion while its task keeps its name and start text; its slot
+        // and end follow the edit.
+        std::vector<quint64> ids;
+        for (const auto& [id, o] : m_occasions)
+            ids.push_back(id);
+        for (quint64 id : ids) {
+            const Occasion& o = m_occasions.at(id);
+            int slot = -1;
+            for (int i = 0; i < m_tasks.size() && slot < 0; ++i) {
+                const TaskRecord& t = m_tasks.at(i);
+                if (t.Name == o.name && t.Time == o.startText)
+                    slot = i;
+            }
+            const std::optional<qint64> end =
+                slot < 0 ? std::nullopt
+                         : occasionEnd(o.start, m_times[static_cast<size_t>(slot)].start,
+                                       m_times[static_cast<size_t>(slot)].end);
+            if (!end) {
+                drop(id);
+                continue;
+            }
+            rekey(id, slot, *end);
+        }
+    }
+
+    while (!m_byEnd.empty() && m_byEnd.begin()->first <= s)
+        drop(m_byEnd.begin()->second);
+
+    const QString full = formatFullMoment(toLocalMoment(s));
+    const QString clock = full.mid(11);
+    startsAt(s, clock, full);
+
+    const Occasion* now = m_byHolding.empty() ? nullptr
+                                              : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
+    const quint64 nowId = now ? now->id : 0;
+    if (previous != 0 && previousGone)
+        out.append({takeUpRule && nowId != 0 ? Kind::Forget : Kind::Stop, previousOccasion,
+                    QString(), 0});
+    if (nowId != previous) {
+        if (previous != 0 && !previousGone)
+            out.append(playChange(Kind::Interrupt, m_occasions.at(previous)));
+        if (now) {
+            Occasion& o = m_occasions.at(nowId);
+            out.append(playChange(o.heard ? Kind::Resume : Kind::Start, o));
+            o.heard = true;
+        }
+    }
+    m_holderId = nowId;
+
+    const QString at = m_form.shutdownTime();
+    if (!at.isEmpty() && at == clock && m_form.shutdownEnabled() && isPlayDay(s)) {
+        for (const auto& [id, o] : m_occasions) {
+            if (id != m_holderId)
+                out.append({Kind::Forget, o, QString(), 0});
+        }
+        m_occasions.clear();
+        m_byHolding.clear();
+        m_byEnd.clear();
+        m_holderId = 0;
+        out.append({Kind::Shutdown, Occasion{}, QString(), 0});
+    }
+    return out;
+}
+
+QList<TimetableChange> Timetable::dismissAll()
+{
+    QList<TimetableChange> out;
+    for (const auto& [id, o] : m_occasions) {
+        m_dismissed.insert(dismissKey(o));
+        out.append({id == m_holderId ? TimetableChange::Kind::Stop : TimetableChange::Kind::Forget,
+                    o, QString(), 0});
+    }
+    m_occasions.clear();
+    m_byHolding.clear();
+    m_byEnd.clear();
+    m_holderId = 0;
+    return out;
+}
+
+qint64 Timetable::nextEventAfter(qint64 s)
+{
+    refreshTables();
+    qint64 best = kNever;
+    if (!m_byEnd.empty())
+        best = std::max(m_byEnd.begin()->first, s + 1);
+    const auto full = std::upper_bound(m_fullStarts.begin(), m_fullStarts.end(), s);
+    if (full != m_fullStarts.end())
+        best = std::min(best, *full);
+    const LocalMoment lm = toLocalMoment(s);
+    best = std::min(best, nextClockEvent(s, lm, m_clockEvents));
+    if (m_form.shutdownEnabled()) {
+        const TaskMoment at = readTaskMoment(m_form.shutdownTime());
+        if (at.kind == TaskMoment::Kind::TimeOfDay)
+            best = std::min(best, nextClockEvent(s, lm, {at.secondOfDay()}));
+    }
+    return best;
+}
