@@ -161,8 +161,10 @@ void TestScheduler::shutdownAtItsSecond()
     rig.runUntil(u"2024-05-02 00:00:00"_s);
     QCOMPARE(rig.power.calls, expectCall ? 1 : 0);
     // The shutdown ends the evening task: its end has nothing left to stop.
-    QStringList expected{u"2024-05-01 22:00:00 start 晚 顺序播放 30000"_s};
-    expected << (expectCall ? u"2024-05-01 22:30:00 close"_s : u"2024-05-01 23:00:00 stop"_s);
+    QStringList expected;
+    if (!restDay && !holiday)
+        expected << u"2024-05-01 22:00:00 start 晚 顺序播放 30000"_s
+                 << (expectCall ? u"2024-05-01 22:30:00 close"_s : u"2024-05-01 23:00:00 stop"_s);
     QCOMPARE(rig.playback.actions(), expected);
 }
 
