@@ -188,6 +188,7 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     }
     ++m_loadTag;
     m_open = true;
+    m_loadSent = false;
     m_currentEntry = -1;
     m_timePos = 0.0;
     m_duration = 0.0;

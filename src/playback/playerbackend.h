@@ -31,5 +31,5 @@ struct PlayerOptions
     // What a local path is. It runs on a thread of its own, since a path on a network mount
     // that hangs would otherwise stop the window and the clock; a probe that gives no answer
     // within the network timeout counts as a line that cannot be played. Empty: stat(2).
-    std::function<LocalPathKind(const QString& path)> probe;
+    std::function<LocalPathKind(const QString& path)> probe = {};
 };

@@ -14,6 +14,7 @@ public:
     QString currentTask;
     QStringList ticker;
     int tickerAdds = 0; // one for every line handed to the player
+    QStringList tickerHistory; // every text added, in order
 
     int playlistCount() const override { return static_cast<int>(lines.size()); }
     QString playlistLine(int row) const override { return lines.value(row); }
@@ -34,6 +35,7 @@ public:
     void tickerAddSegment(const QString& text, quint32) override
     {
         ticker << text;
+        tickerHistory << text;
         ++tickerAdds;
     }
     void setVolumeSlider(int) override {}

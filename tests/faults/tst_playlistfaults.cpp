@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,8 +21,6 @@ namespace {
 
 const QString kSequential = u"顺序播放"_s;
 const QString kLoop = u"循环播放"_s;
-const QString kNoLine = u"<no line handed over>"_s;
-constexpr int kStepMs = PlaybackController::kStepPeriodMs;
 // A line that cannot be played must be given up within this; it is only a guard against a
 // hang, the player reports such lines within milliseconds.
 constexpr int kGiveUpMs = 10000;
@@ -41,8 +41,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// The playback controller on the real libmpv player, with its 3-second steps on simulated
-// timers: the player works in real time between two steps, the steps come when told.
+// The playback controller on the real libmpv player. The 3-second checks run on simulated
+// timers that are never advanced here: every next line must follow from the player's own
+// report that the line before ended or could not be played.
 class PlaylistFaultsTest final : public QObject
 {
     Q_OBJECT
@@ -55,39 +56,38 @@ private:
 
     struct Rig
     {
-        explicit Rig(const QString& dir)
-            : controller(form, player, timers, dir, {[](qint64) {}, {}})
-        {
-            timers.setHandler([this](unsigned id) {
-                if (id == PlaybackController::kTaskStepTimer)
-                    controller.PlaylistStep(PlaybackController::StepKind::Task);
-            });
-        }
+        explicit Rig(const QString& dir, PlayerOptions options = {PlayerBackend::NoOutput, 3.0})
+            : player(options), controller(form, player, timers, dir, {[](qint64) {}, {}})
+        {}
         SimulatedClock clock{0};
         ManualTimerFacility timers{clock};
-        CWMPPlayer4 player{{PlayerBackend::NoOutput, 3.0}};
+        CWMPPlayer4 player;
         PlainForm form;
         PlaybackController controller;
 
-        // One step; the line it handed to the player (the one it rotated away), or kNoLine.
-        QString step()
+        // The lines handed to the player so far, by the names the ticker shows.
+        QStringList handed() const
         {
-            const QStringList before = form.lines;
-            const int adds = form.tickerAdds;
-            timers.advanceBy(kStepMs);
-            if (form.tickerAdds == adds)
-                return kNoLine;
-            return before.value(0);
+            QStringList out;
+            for (const QString& t : form.tickerHistory)
+                out << t.trimmed();
+            return out;
         }
-        bool givesUp() const
+        bool toneHeard(int handedCount) const
         {
-            return QTest::qWaitFor([this] { return player.currentPosition() == 0.0; }, kGiveUpMs);
-        }
-        bool plays() const
-        {
-            return QTest::qWaitFor([this] { return player.currentPosition() > 0.2; }, kGiveUpMs);
+            return QTest::qWaitFor(
+                [&] {
+                    return form.tickerAdds >= handedCount && player.currentPosition() > 0.2 &&
+                           form.ticker.last().contains(u"铃声"_s);
+                },
+                kGiveUpMs);
         }
     };
+
+    static QString shown(const QString& line)
+    {
+        return PlaybackController::tickerTextFor(line).trimmed();
+    }
 
 private slots:
     void initTestCase();
@@ -95,6 +95,8 @@ private slots:
     void nextLinePlays();
     void everyBadLineInOneList();
     void loopComesBackToTheGoodLine();
+    void hungLineNeverStallsTheThread_data();
+    void hungLineNeverStallsTheThread();
 };
 
 void PlaylistFaultsTest::initTestCase()
@@ -138,37 +140,33 @@ void PlaylistFaultsTest::nextLinePlays_data()
     QTest::newRow("unknown scheme") << u"foo://bar"_s;
 }
 
-// A bad line, then a good one: the bad line is given up at once and, at the next step, the
-// good line plays.
+// A bad line, then a good one: the bad line is given up as soon as the player says so and
+// the good line follows by itself.
 void PlaylistFaultsTest::nextLinePlays()
 {
     QFETCH(QString, line);
     m_badLines << line;
     Rig rig(m_dir.path());
     QVERIFY(WritePlaylist(m_dir.path(), u"坏列表"_s, {line, m_tone}));
-    rig.controller.StartTask(u"坏列表"_s, kSequential, 30000);
-    QCOMPARE(rig.step(), line);
-    QVERIFY(rig.givesUp());
-    QCOMPARE(rig.step(), m_tone);
-    QVERIFY(rig.plays());
-    QVERIFY(rig.form.ticker.last().contains(u"铃声"_s));
+    rig.controller.playOccasion(1, u"坏列表"_s, kSequential, 30000);
+    QVERIFY(rig.toneHeard(2));
+    QCOMPARE(rig.handed(), QStringList({shown(line), shown(m_tone)}));
     QCOMPARE(rig.form.currentTask, u"坏列表"_s);
 }
 
-// All of them in a row, the good line last: one step each, and the good line still plays.
+// All of them in a row, the good line last: each handed over once, and the good line plays.
 void PlaylistFaultsTest::everyBadLineInOneList()
 {
     Rig rig(m_dir.path());
     QStringList lines = m_badLines;
     lines << m_tone;
     QVERIFY(WritePlaylist(m_dir.path(), u"全坏"_s, lines));
-    rig.controller.StartTask(u"全坏"_s, kSequential, 30000);
-    for (const QString& bad : std::as_const(m_badLines)) {
-        QCOMPARE(rig.step(), bad);
-        QVERIFY2(rig.givesUp(), qPrintable(bad));
-    }
-    QCOMPARE(rig.step(), m_tone);
-    QVERIFY(rig.plays());
+    rig.controller.playOccasion(1, u"全坏"_s, kSequential, 30000);
+    QVERIFY(rig.toneHeard(int(lines.size())));
+    QStringList expected;
+    for (const QString& l : lines)
+        expected << shown(l);
+    QCOMPARE(rig.handed(), expected);
 }
 
 // In loop mode the list goes round: bad lines never stop it from reaching the good one again.
@@ -176,16 +174,56 @@ void PlaylistFaultsTest::loopComesBackToTheGoodLine()
 {
     Rig rig(m_dir.path());
     QVERIFY(WritePlaylist(m_dir.path(), u"循环"_s, {m_tone, m_closedUrl, QString()}));
-    rig.controller.StartTask(u"循环"_s, kLoop, 30000);
-    for (int round = 0; round < 2; ++round) {
-        QCOMPARE(rig.step(), m_tone);
-        QVERIFY(rig.plays());
-        QVERIFY(rig.givesUp()); // 1.5 s tone ends before the next step
-        QCOMPARE(rig.step(), m_closedUrl);
-        QVERIFY(rig.givesUp());
-        QCOMPARE(rig.step(), QString());
-        QVERIFY(rig.givesUp());
-    }
+    rig.controller.playOccasion(1, u"循环"_s, kLoop, 30000);
+    QVERIFY(rig.toneHeard(7));
+    const QStringList round{shown(m_tone), shown(m_closedUrl), QString()};
+    QCOMPARE(rig.handed().mid(0, 7), round + round + QStringList{shown(m_tone)});
+}
+
+void PlaylistFaultsTest::hungLineNeverStallsTheThread_data()
+{
+    QTest::addColumn<bool>("hungPath"); // else a server that accepts and never answers
+    QTest::newRow("path on a hung mount") << true;
+    QTest::newRow("silent server") << false;
+}
+
+// A line whose path hangs in stat (a network mount gone away) or whose server never answers
+// is given up after the network timeout; the thread goes on meanwhile, and the next line
+// plays.
+void PlaylistFaultsTest::hungLineNeverStallsTheThread()
+{
+    QFETCH(bool, hungPath);
+    // Shared with the probe thread, which may wake after this test has returned.
+    const auto release = std::make_shared<QSemaphore>();
+    const QString hung = u"/mnt/学校共享/早操.mp3"_s;
+    PlayerOptions options{PlayerBackend::NoOutput, 2.0};
+    options.probe = [release, hung](const QString& path) {
+        if (path == hung)
+            release->acquire(); // blocks as stat does on a hung mount
+        return probeLocalPath(path);
+    };
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString line = hungPath ? hung : u"http://127.0.0.1:%1/live.mp3"_s.arg(silent.serverPort());
+    Rig rig(m_dir.path(), options);
+    QVERIFY(WritePlaylist(m_dir.path(), u"挂起"_s, {line, m_tone}));
+
+    QElapsedTimer since;
+    qint64 longestGapMs = 0;
+    QTimer clock;
+    clock.setInterval(20);
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&] {
+        longestGapMs = qMax(longestGapMs, since.restart());
+    });
+    since.start();
+    clock.start();
+    rig.controller.playOccasion(1, u"挂起"_s, kSequential, 30000);
+    QVERIFY(rig.toneHeard(2));
+    clock.stop();
+    release->release(4);
+    QCOMPARE(rig.handed(), QStringList({shown(line), shown(m_tone)}));
+    // The line was given up after the 2 s timeout, and the thread never waited for it.
+    QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
 }
 
 QTEST_GUILESS_MAIN(PlaylistFaultsTest)

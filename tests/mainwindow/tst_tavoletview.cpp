@@ -127,9 +127,8 @@ void TestTavoletView::initialUpdateRestoresEveryState()
     const CLinkStatic* link = view->system()->downloadLink();
     QCOMPARE(link->underline(), int(CLinkStatic::UnderlineAlways));
     QCOMPARE(link->url(), ProductInfo::downloadUrl());
-    // The second-aligned driver carries timers 0, 1 and 3; timer 6 runs on its own.
+    // The second-aligned driver hands every second to the timetable.
     QVERIFY(m_timers->isArmed(SchedulerTimers::kSecondDriverId));
-    QVERIFY(m_timers->isArmed(6));
 
     // Today lists the every-day task only; the one-date task is a week ahead.
     view->onCommand(1016);

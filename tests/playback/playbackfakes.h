@@ -8,8 +8,9 @@
 #include <QMap>
 #include <QStringList>
 
-// A player scripted on simulated time: a line plays for its given length, any other line
-// fails to open; position follows the simulated clock.
+// A player scripted on simulated time: a line plays for its given length from where it was
+// opened, any other line fails to open. settle() reports the ends that are due, as the real
+// player's events do; with silent set it reports none, like a player that says nothing.
 class ScriptedPlayer final : public MediaPlayer
 {
 public:
@@ -18,34 +19,50 @@ public:
     QMap<QString, qint64> lengthMs;
     QStringList opened;
     QList<qint64> openedAtMs;
+    QList<double> openedFromSecs;
     int closes = 0;
     bool autoStart = false;
+    bool silent = false;
 
     void close() override
     {
-        m_url.clear();
+        m_open = false;
         ++closes;
     }
     void setAutoStart(bool on) override { autoStart = on; }
-    void setURL(const QString& url) override
+    void open(const QString& url, double startSecs) override
     {
         opened << url;
         openedAtMs << m_clock.nowMs();
+        openedFromSecs << startSecs;
         m_url = url;
-        m_startedMs = m_clock.nowMs();
+        m_open = true;
+        m_startedMs = m_clock.nowMs() - static_cast<qint64>(startSecs * 1000);
     }
     double currentPosition() const override
     {
-        const qint64 elapsed = m_clock.nowMs() - m_startedMs;
-        if (m_url.isEmpty() || elapsed >= lengthMs.value(m_url, 0))
+        if (!m_open || !lengthMs.contains(m_url) || elapsed() >= lengthMs.value(m_url))
             return 0.0;
-        return elapsed / 1000.0 + 0.001;
+        return elapsed() / 1000.0 + 0.001;
     }
     int playState() const override { return currentPosition() > 0.0 ? 3 : 0; }
 
+    void settle()
+    {
+        while (m_open && !silent) {
+            const bool known = lengthMs.contains(m_url);
+            if (known && elapsed() < lengthMs.value(m_url))
+                return;
+            m_open = false;
+            itemEnded(known ? ItemEnd::Finished : ItemEnd::Failed);
+        }
+    }
+
 private:
+    qint64 elapsed() const { return m_clock.nowMs() - m_startedMs; }
     const SimulatedClock& m_clock;
     QString m_url;
+    bool m_open = false;
     qint64 m_startedMs = 0;
 };
 

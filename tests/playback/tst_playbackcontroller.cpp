@@ -45,20 +45,20 @@ private:
                                            randoms.pop_front();
                                            return r;
                                        }}};
-        Rig()
-        {
-            timers.setHandler([this](unsigned id) {
-                if (id == PlaybackController::kTaskStepTimer)
-                    controller.PlaylistStep(PlaybackController::StepKind::Task);
-                else if (id == PlaybackController::kManualStepTimer)
-                    controller.PlaylistStep(PlaybackController::StepKind::Manual);
-            });
-        }
         void playlist(const QString& task, const QStringList& lines, qint64 eachMs)
         {
             QVERIFY(WritePlaylist(dir.path(), task, lines));
             for (const QString& line : lines)
                 player.lengthMs.insert(line, eachMs);
+        }
+        // Moves the clock in steps of 10 ms, the player reporting ends as they come due.
+        void runUntil(qint64 ms)
+        {
+            player.settle();
+            while (clock.nowMs() < ms) {
+                timers.advanceTo(qMin(ms, clock.nowMs() + 10));
+                player.settle();
+            }
         }
         bool taskTimerArmed() const { return timers.isArmed(PlaybackController::kTaskStepTimer); }
     };
@@ -66,23 +66,16 @@ private:
 private slots:
     void initTestCase() { qputenv("TAVOLET_DATA_DIR", QByteArrayLiteral("/nonexistent")); }
 
-    void firstLineAtFirstStep()
+    void firstLineAtOnce()
     {
         Rig rig;
         rig.playlist(u"早操"_s, {kX, kY}, kMinute);
-        rig.timers.arm(PlaybackController::kManualStepTimer, 3000);
-        rig.controller.StartTask(u"早操"_s, kSequential, 50000);
-        QCOMPARE(rig.player.closes, 1);
-        QCOMPARE(rig.form.lines, QStringList({kX, kY}));
-        QVERIFY(rig.form.modes[0] && !rig.form.modes[1] && !rig.form.modes[2]);
-        QCOMPARE(rig.timers.period(PlaybackController::kTaskStepTimer), 3000);
-        QCOMPARE(rig.timers.period(PlaybackController::kStartCheckTimer), 1000);
-        QVERIFY(!rig.timers.isArmed(PlaybackController::kManualStepTimer));
-
-        rig.timers.advanceTo(2999);
-        QVERIFY(rig.player.opened.isEmpty());
-        rig.timers.advanceTo(3000);
+        rig.form.tickerTexts = {u"welcome"_s};
+        rig.controller.playOccasion(1, u"早操"_s, kSequential, 50000);
         QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.player.openedAtMs, QList<qint64>{0});
+        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
+        QVERIFY(rig.form.modes[0] && !rig.form.modes[1] && !rig.form.modes[2]);
         QVERIFY(rig.player.autoStart);
         QCOMPARE(rig.form.currentTask, u"早操"_s);
         const QString pad(16, u' ');
@@ -91,72 +84,68 @@ private slots:
         QCOMPARE(rig.volumes, QList<qint64>{50000});
         QCOMPARE(rig.form.slider, 50000);
         QCOMPARE(rig.form.label, u"50000"_s);
+        // The 3-second check is only a guard.
+        QCOMPARE(rig.timers.period(PlaybackController::kTaskStepTimer), 3000);
     }
 
-    void sequentialRunEndsInOrder()
+    void sequentialPlaysEachLineOnce_data()
     {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qint64>("eachMs");
+        QTest::addColumn<QList<qint64>>("openedAt");
+        QTest::newRow("three of a minute")
+            << QStringList{kX, kY, kZ} << kMinute << QList<qint64>{0, kMinute, 2 * kMinute};
+        // A chime shorter than the guard's period rings once.
+        QTest::newRow("one short chime") << QStringList{kX} << qint64(1500) << QList<qint64>{0};
+        QTest::newRow("two of a second") << QStringList{kX, kY} << qint64(1000)
+                                         << QList<qint64>{0, 1000};
+    }
+    void sequentialPlaysEachLineOnce()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(qint64, eachMs);
         Rig rig;
-        rig.playlist(u"t"_s, {kX, kY, kZ}, kMinute);
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
-        rig.timers.advanceTo(3000);
-        rig.form.selected = 2; // a line picked by hand changes nothing
-        rig.timers.advanceTo(10 * kMinute);
-        QCOMPARE(rig.player.opened, QStringList({kX, kY, kZ}));
-        // Each line starts at the first step after the one before it has ended.
-        QCOMPARE(rig.player.openedAtMs, QList<qint64>({3000, 63000, 123000}));
-        QVERIFY(!rig.taskTimerArmed());
+        rig.playlist(u"t"_s, lines, eachMs);
+        rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
+        rig.runUntil(10 * kMinute);
+        QCOMPARE(rig.player.opened, lines);
+        QTEST(rig.player.openedAtMs, "openedAt");
+        QCOMPARE(rig.form.lines, lines);
         QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 0);
-        QCOMPARE(rig.form.lines, QStringList({kX, kY, kZ}));
-        QCOMPARE(rig.form.selected, 0);
+        QVERIFY(!rig.taskTimerArmed());
+        QCOMPARE(rig.form.currentTask, QString());
     }
 
-    // A last line shorter than the poll is followed by the first line once more, then nothing.
-    void sequentialShortLastLine()
+    void loopGoesOnWithoutAGap()
     {
         Rig rig;
         rig.playlist(u"t"_s, {kX, kY}, 1000);
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
-        rig.timers.advanceTo(kMinute);
-        QCOMPARE(rig.player.opened, QStringList({kX, kY, kX}));
-        QVERIFY(!rig.taskTimerArmed());
-    }
-
-    void loopNeverEnds()
-    {
-        Rig rig;
-        rig.playlist(u"t"_s, {kX, kY}, 5000);
-        rig.controller.StartTask(u"t"_s, kLoop, 1);
-        rig.timers.advanceTo(10 * kMinute);
-        QVERIFY(rig.taskTimerArmed());
-        QVERIFY(rig.player.opened.size() > 50);
-        for (int i = 0; i < rig.player.opened.size(); ++i)
-            QCOMPARE(rig.player.opened.at(i), i % 2 ? kY : kX);
-        QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 0);
+        rig.controller.playOccasion(1, u"t"_s, kLoop, 1);
+        rig.runUntil(4500);
+        QCOMPARE(rig.player.opened, QStringList({kX, kY, kX, kY, kX}));
+        QCOMPARE(rig.player.openedAtMs, QList<qint64>({0, 1000, 2000, 3000, 4000}));
     }
 
     void randomMayRepeat()
     {
         Rig rig;
-        rig.playlist(u"t"_s, {kX, kY, kZ}, 1000);
-        rig.randoms = {4, 7, 3};
-        rig.controller.StartTask(u"t"_s, kRandom, 1);
-        rig.timers.advanceTo(9000);
+        rig.playlist(u"t"_s, {kX, kY, kZ}, kMinute);
+        rig.randoms = {4, 1, 3};
+        rig.controller.playOccasion(1, u"t"_s, kRandom, 1);
+        rig.runUntil(2 * kMinute);
         QCOMPARE(rig.player.opened, QStringList({kY, kY, kX}));
         QCOMPARE(rig.form.selected, 0);
         QCOMPARE(rig.form.lines, QStringList({kX, kY, kZ}));
-        QVERIFY(rig.taskTimerArmed());
     }
 
-    void modeSwitchMidRunTakesEffectAtNextStep()
+    void modeSwitchMidRunTakesEffectAtTheNextLine()
     {
         Rig rig;
-        rig.playlist(u"t"_s, {kX, kY}, 1000);
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
-        rig.timers.advanceTo(3000);
+        rig.playlist(u"t"_s, {kX, kY}, kMinute);
+        rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
         rig.form.modes[0] = false;
-        rig.form.modes[1] = true;
-        rig.timers.advanceTo(kMinute);
-        QVERIFY(rig.taskTimerArmed());
+        rig.form.modes[1] = true; // the user clicks "循环播放"
+        rig.runUntil(20 * kMinute - 1);
         QCOMPARE(rig.player.opened.size(), 20);
         QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 1);
     }
@@ -164,62 +153,106 @@ private slots:
     void unknownModeKeepsTheRadios()
     {
         Rig rig;
-        rig.playlist(u"t"_s, {kX}, 1000);
-        rig.form.modes[2] = true;
-        rig.controller.StartTask(u"t"_s, u"乱放"_s, 1);
-        QVERIFY(!rig.form.modes[0] && !rig.form.modes[1] && rig.form.modes[2]);
-        rig.randoms = {0};
-        rig.timers.advanceTo(3000);
+        rig.playlist(u"t"_s, {kX}, kMinute);
+        rig.form.modes[1] = true;
+        rig.controller.playOccasion(1, u"t"_s, u"乱序"_s, 1);
+        QVERIFY(!rig.form.modes[0] && rig.form.modes[1] && !rig.form.modes[2]);
         QCOMPARE(rig.player.opened, QStringList{kX});
     }
 
-    void noModeCheckedPlaysNothing()
+    void newOccasionReplacesThePlayingOne()
     {
         Rig rig;
-        rig.playlist(u"t"_s, {kX}, 1000);
-        rig.controller.StartTask(u"t"_s, u""_s, 1);
-        rig.timers.advanceTo(3000);
-        QCOMPARE(rig.player.opened, QStringList{QString()});
-        QCOMPARE(rig.form.tickerTexts, QStringList{QString(32, u' ')});
-    }
-
-    void newTaskReplacesThePlayingOne()
-    {
-        Rig rig;
-        rig.playlist(u"a"_s, {kX, kY}, kMinute);
+        rig.playlist(u"a"_s, {kX}, kMinute);
         rig.playlist(u"b"_s, {kZ}, kMinute);
-        rig.controller.StartTask(u"a"_s, kSequential, 1);
-        rig.timers.advanceTo(10000);
-        rig.controller.StartTask(u"b"_s, kLoop, 2);
-        QCOMPARE(rig.player.closes, 2);
+        rig.controller.playOccasion(1, u"a"_s, kSequential, 1);
+        rig.runUntil(10000);
+        rig.controller.playOccasion(2, u"b"_s, kLoop, 2);
         QCOMPARE(rig.form.lines, QStringList{kZ});
-        QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 0);
-        rig.timers.advanceTo(13000);
         QCOMPARE(rig.player.opened, QStringList({kX, kZ}));
-        QCOMPARE(rig.player.openedAtMs.last(), 13000);
+        QCOMPARE(rig.player.openedAtMs.last(), 10000);
         QCOMPARE(rig.volumes.last(), 2);
     }
 
-    void emptyOrMissingPlaylistWaits()
+    void emptyOrMissingPlaylistPlaysNothing()
     {
         Rig rig;
-        rig.form.lines = {u"old line"_s};
-        rig.controller.StartTask(u"无此任务"_s, kSequential, 1);
-        QVERIFY(rig.form.lines.isEmpty());
-        rig.timers.advanceTo(kMinute);
+        rig.controller.playOccasion(1, u"none"_s, kLoop, 1);
+        rig.runUntil(10000);
         QVERIFY(rig.player.opened.isEmpty());
-        QVERIFY(rig.taskTimerArmed());
+        QVERIFY(rig.form.lines.isEmpty());
     }
 
-    void failingLinesAreSkipped()
+    void failingLinesAreSkippedAtOnce()
     {
         Rig rig;
-        rig.playlist(u"t"_s, {kX}, kMinute);
         QVERIFY(WritePlaylist(rig.dir.path(), u"t"_s, {u"/gone.mp3"_s, QString(), kX}));
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
-        rig.timers.advanceTo(9000);
+        rig.player.lengthMs.insert(kX, kMinute);
+        rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
+        rig.runUntil(100);
         QCOMPARE(rig.player.opened, QStringList({u"/gone.mp3"_s, QString(), kX}));
-        QCOMPARE(rig.player.openedAtMs, QList<qint64>({3000, 6000, 9000}));
+        QCOMPARE(rig.player.openedAtMs, QList<qint64>({0, 0, 0}));
+    }
+
+    void brokenLoopIsRetriedByTheGuardOnly()
+    {
+        Rig rig;
+        QVERIFY(WritePlaylist(rig.dir.path(), u"t"_s, {u"/gone.mp3"_s, u"/lost.mp3"_s}));
+        rig.controller.playOccasion(1, u"t"_s, kLoop, 1);
+        rig.runUntil(9500);
+        // Every line once at once, then once more at every check.
+        QCOMPARE(rig.player.openedAtMs, QList<qint64>({0, 0, 3000, 3000, 6000, 6000, 9000, 9000}));
+    }
+
+    void guardCatchesAPlayerThatSaysNothing()
+    {
+        Rig rig;
+        rig.playlist(u"t"_s, {kX, kY}, 1000);
+        rig.player.silent = true;
+        rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
+        rig.runUntil(10000);
+        QCOMPARE(rig.player.opened, QStringList({kX, kY}));
+        QCOMPARE(rig.player.openedAtMs, QList<qint64>({0, 3000}));
+    }
+
+    void interruptedFileResumesWhereItWasCut()
+    {
+        Rig rig;
+        rig.playlist(u"music"_s, {kX, kY}, kMinute);
+        rig.playlist(u"bell"_s, {kZ}, 5000);
+        rig.controller.playOccasion(1, u"music"_s, kSequential, 30000);
+        rig.runUntil(20000);
+        rig.controller.interruptOccasion(1);
+        rig.controller.playOccasion(2, u"bell"_s, kSequential, 60000);
+        rig.runUntil(25000);
+        rig.controller.forgetOccasion(2);
+        rig.controller.resumeOccasion(1, u"music"_s, kSequential, 30000);
+        QCOMPARE(rig.player.opened, QStringList({kX, kZ, kX}));
+        QCOMPARE(rig.player.openedFromSecs.last(), 20.001);
+        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
+        QCOMPARE(rig.volumes.last(), 30000);
+        QCOMPARE(rig.form.currentTask, u"music"_s);
+        // The rest of the pass follows: Y once, then nothing.
+        rig.runUntil(10 * kMinute);
+        QCOMPARE(rig.player.opened, QStringList({kX, kZ, kX, kY}));
+        QCOMPARE(rig.player.openedAtMs.last(), 65000); // the 10 ms step after its end
+    }
+
+    void interruptedStreamStartsAfresh()
+    {
+        const QString radio = u"http://127.0.0.1:1/live"_s;
+        Rig rig;
+        rig.playlist(u"radio"_s, {radio}, 10 * kMinute);
+        rig.controller.playOccasion(1, u"radio"_s, kLoop, 1);
+        rig.runUntil(30000);
+        rig.controller.interruptOccasion(1);
+        rig.controller.StopPlayback();
+        rig.controller.resumeOccasion(1, u"radio"_s, kLoop, 1);
+        QCOMPARE(rig.player.opened, QStringList({radio, radio}));
+        QCOMPARE(rig.player.openedFromSecs.last(), 0.0);
+        // Nothing kept: the occasion plays from its first line.
+        rig.controller.resumeOccasion(7, u"radio"_s, kLoop, 1);
+        QCOMPARE(rig.player.openedFromSecs.last(), 0.0);
     }
 
     void volumeIsClampedIntoRange_data()
@@ -236,8 +269,7 @@ private slots:
         QFETCH(int, applied);
         Rig rig;
         rig.playlist(u"t"_s, {kX}, kMinute);
-        rig.controller.StartTask(u"t"_s, kLoop, volume);
-        rig.timers.advanceTo(3000);
+        rig.controller.playOccasion(1, u"t"_s, kLoop, volume);
         QCOMPARE(rig.volumes, QList<qint64>{applied});
         QCOMPARE(rig.form.slider, applied);
         QCOMPARE(rig.form.label, QString::number(applied));
@@ -247,23 +279,19 @@ private slots:
     {
         Rig rig;
         rig.playlist(u"t"_s, {kX, kY}, kMinute);
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
+        rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
         rig.controller.manualPlay();
         QVERIFY(!rig.taskTimerArmed());
         QCOMPARE(rig.timers.period(PlaybackController::kManualStepTimer), 3000);
-        QCOMPARE(rig.player.closes, 2);
-        rig.timers.advanceTo(3000);
-        QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.player.opened, QStringList({kX, kY}));
         QCOMPARE(rig.form.currentTask, u"手动播放"_s);
-        QCOMPARE(rig.volumes, QList<qint64>{60000});
+        QCOMPARE(rig.volumes.last(), 60000);
 
         rig.controller.StopPlayback();
         QVERIFY(!rig.timers.isArmed(PlaybackController::kManualStepTimer));
         QCOMPARE(rig.player.currentPosition(), 0.0);
-        rig.controller.StartTask(u"t"_s, kSequential, 1);
-        rig.controller.stopCurrentPlayback();
-        QVERIFY(!rig.taskTimerArmed());
-        QCOMPARE(rig.player.closes, 5);
+        rig.runUntil(10000);
+        QCOMPARE(rig.player.opened.size(), 2);
     }
 
     void manualAddAndDelete()
@@ -292,18 +320,12 @@ private slots:
         Rig rig;
         rig.playlist(u"t"_s, {kX}, kMinute);
         PlaybackPortAdapter port(rig.controller, rig.player);
-        port.StartTask(u"t"_s, kLoop, 7);
+        port.playOccasion({3, u"t"_s, kLoop, 7});
         QVERIFY(rig.taskTimerArmed());
-        QCOMPARE(port.playState(), 0);
-        port.PlaylistStep(PlaylistStepKind::Task);
         QCOMPARE(rig.player.opened, QStringList{kX});
-        QCOMPARE(rig.form.currentTask, u"t"_s);
-        QVERIFY(port.playState() != 0);
-        port.PlaylistStep(PlaylistStepKind::Manual); // still playing: nothing new
-        QCOMPARE(rig.player.opened.size(), 1);
+        QCOMPARE(rig.controller.currentOccasion(), quint64(3));
         port.closePlayer();
-        QCOMPARE(port.playState(), 0);
-        port.StopPlayback();
+        QCOMPARE(rig.player.playState(), 0);
         QVERIFY(!rig.taskTimerArmed());
     }
 
