@@ -1,7 +1,7 @@
 #include "cwmpplayer4.h"
 
-#include <QMetaObject>
 #include <QFile>
+#include <QMetaObject>
 #include <QTimer>
 #include <QUrl>
 
@@ -48,7 +48,9 @@ bool localPathOf(const QString& url, QString& path)
 
 LocalPathKind probeLocalPath(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return LocalPathKind::Missing;
     return S_ISDIR(st.st_mode) ? LocalPathKind::Directory : LocalPathKind::Other;
@@ -214,7 +216,8 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
         const std::lock_guard lock(ch->mutex);
         if (ch->player)
             QMetaObject::invokeMethod(
-                ch->player, [p = ch->player, tag, kind, url, startSecs] {
+                ch->player,
+                [p = ch->player, tag, kind, url, startSecs] {
                     p->onProbed(tag, kind, url, startSecs);
                 },
                 Qt::QueuedConnection);
@@ -242,8 +245,8 @@ void CWMPPlayer4::load(const QString& url, double startSecs)
     const QByteArray target = url.toUtf8();
     const QByteArray options =
         startSecs > 0.0 ? "start=" + QByteArray::number(startSecs, 'f', 3) : QByteArray();
-    const char* const withStart[] = {"loadfile", target.constData(), "replace",
-                                     options.constData(), nullptr};
+    const char* const withStart[] = {"loadfile", target.constData(), "replace", options.constData(),
+                                     nullptr};
     const char* const plain[] = {"loadfile", target.constData(), "replace", nullptr};
     m_loadSent = true;
     command(options.isEmpty() ? plain : withStart, m_loadTag);

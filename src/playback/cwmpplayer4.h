@@ -80,7 +80,7 @@ private:
     std::shared_ptr<ProbeChannel> m_probes;
 
     bool m_autoStart = true;
-    bool m_open = false; // an item has been handed over and has not ended yet
+    bool m_open = false;     // an item has been handed over and has not ended yet
     bool m_loadSent = false; // the open item went to the core (a local path after its probe)
     // Each load is tagged; the core answers with the playlist entry it made, and only the
     // end of that entry closes the item, not the late end of one it replaced.

@@ -57,7 +57,8 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             // The rest of an expanded playlist must not play on: the next line follows.
             static const char* const stop[] = {"stop", nullptr};
             command(stop);
-            if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
+            if (end->reason == MPV_END_FILE_REASON_EOF ||
+                end->reason == MPV_END_FILE_REASON_ERROR) {
                 finishItem(end->reason == MPV_END_FILE_REASON_ERROR);
             } else {
                 m_open = false;

@@ -3,7 +3,6 @@
 #include "playbackform.h"
 #include "timerfacility.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 void PlaybackController::PlaylistStep(StepKind kind)

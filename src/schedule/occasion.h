@@ -6,13 +6,13 @@
 // One run of a task: from its start moment up to (not including) its end moment.
 struct Occasion
 {
-    quint64 id = 0;       // unique within one scheduler's life
-    int slot = -1;        // the task's slot in "song.ini", which breaks ties
-    QString name;         // the task's name, which names its playlist
-    QString startText;    // the start text that made the occasion
-    qint64 start = 0;     // seconds since 1970 UTC
+    quint64 id = 0;    // unique within one scheduler's life
+    int slot = -1;     // the task's slot in "song.ini", which breaks ties
+    QString name;      // the task's name, which names its playlist
+    QString startText; // the start text that made the occasion
+    qint64 start = 0;  // seconds since 1970 UTC
     qint64 end = 0;
-    bool heard = false;   // has held the speakers at some time
+    bool heard = false; // has held the speakers at some time
 };
 
 // What changes in one second, in the order the changes are to be applied.

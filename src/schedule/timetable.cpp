@@ -25,7 +25,8 @@ qint64 nextClockEvent(qint64 s, const LocalMoment& lm, const std::vector<int>& e
         return kNever;
     const int sod = lm.hour * 3600 + lm.minute * 60 + lm.second;
     const auto it = std::upper_bound(events.begin(), events.end(), sod);
-    const qint64 candidate = it != events.end() ? s + (*it - sod) : s + (86400 - sod) + events.front();
+    const qint64 candidate =
+        it != events.end() ? s + (*it - sod) : s + (86400 - sod) + events.front();
     if (toLocalMoment(candidate).utcOffsetSecs == lm.utcOffsetSecs)
         return candidate;
     qint64 lo = s;
@@ -261,12 +262,12 @@ QList<TimetableChange> Timetable::handleSecond(qint64 s, bool takeUpRule)
     const QString clock = full.mid(11);
     startsAt(s, clock, full);
 
-    const Occasion* now = m_byHolding.empty() ? nullptr
-                                              : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
+    const Occasion* now =
+        m_byHolding.empty() ? nullptr : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
     const quint64 nowId = now ? now->id : 0;
     if (previous != 0 && previousGone)
-        out.append({takeUpRule && nowId != 0 ? Kind::Forget : Kind::Stop, previousOccasion,
-                    QString(), 0});
+        out.append(
+            {takeUpRule && nowId != 0 ? Kind::Forget : Kind::Stop, previousOccasion, QString(), 0});
     if (nowId != previous) {
         if (previous != 0 && !previousGone)
             out.append(playChange(Kind::Interrupt, m_occasions.at(previous)));

@@ -74,8 +74,8 @@ private:
     bool m_taskTimesBuilt = false;
     TaskTimeIndex m_index;
     std::vector<SlotTimes> m_times;
-    std::vector<int> m_clockEvents;    // seconds of the day of time-of-day starts, sorted
-    std::vector<qint64> m_fullStarts;  // moments of full-moment starts, sorted
+    std::vector<int> m_clockEvents;   // seconds of the day of time-of-day starts, sorted
+    std::vector<qint64> m_fullStarts; // moments of full-moment starts, sorted
     // Built from the holiday table when its generation changes.
     quint64 m_holidayGeneration = 0;
     bool m_holidaysBuilt = false;

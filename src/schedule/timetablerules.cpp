@@ -26,8 +26,7 @@ bool readClock(const QString& text, qsizetype at, TaskMoment& m)
 {
     return readDigits(text, at, 2, m.hour) && text.at(at + 2) == u':' &&
            readDigits(text, at + 3, 2, m.minute) && text.at(at + 5) == u':' &&
-           readDigits(text, at + 6, 2, m.second) && m.hour < 24 && m.minute < 60 &&
-           m.second < 60;
+           readDigits(text, at + 6, 2, m.second) && m.hour < 24 && m.minute < 60 && m.second < 60;
 }
 
 int daysInMonth(int year, int month)

@@ -46,8 +46,7 @@ std::optional<qint64> momentOfFull(const TaskMoment& full);
 // The end of an occasion that starts at startSecs: the first moment after it whose text is
 // the end text. None when the occasion has no end (end unreadable, the same text as the
 // start, a full moment not after the start, or a full moment after a time-of-day start).
-std::optional<qint64> occasionEnd(qint64 startSecs, const TaskMoment& start,
-                                  const TaskMoment& end);
+std::optional<qint64> occasionEnd(qint64 startSecs, const TaskMoment& start, const TaskMoment& end);
 
 // Whether a task's play date ("每天", "指定的一天" or weekday names) passes a weekday,
 // 0 = Sunday.

@@ -204,7 +204,8 @@ void PlaylistFaultsTest::hungLineNeverStallsTheThread()
     };
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    const QString line = hungPath ? hung : u"http://127.0.0.1:%1/live.mp3"_s.arg(silent.serverPort());
+    const QString line =
+        hungPath ? hung : u"http://127.0.0.1:%1/live.mp3"_s.arg(silent.serverPort());
     Rig rig(m_dir.path(), options);
     QVERIFY(WritePlaylist(m_dir.path(), u"挂起"_s, {line, m_tone}));
 
@@ -212,9 +213,8 @@ void PlaylistFaultsTest::hungLineNeverStallsTheThread()
     qint64 longestGapMs = 0;
     QTimer clock;
     clock.setInterval(20);
-    QObject::connect(&clock, &QTimer::timeout, &clock, [&] {
-        longestGapMs = qMax(longestGapMs, since.restart());
-    });
+    QObject::connect(&clock, &QTimer::timeout, &clock,
+                     [&] { longestGapMs = qMax(longestGapMs, since.restart()); });
     since.start();
     clock.start();
     rig.controller.playOccasion(1, u"挂起"_s, kSequential, 30000);

@@ -75,6 +75,31 @@ private slots:
         QCOMPARE(player.playState(), 0);
     }
 
+    // An item opened at a position starts there, and its end is reported once.
+    void opensAtAPositionAndReportsItsEnd()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        QList<MediaPlayer::ItemEnd> ends;
+        player.setItemEndHandler([&](MediaPlayer::ItemEnd how) { ends << how; });
+        player.setAutoStart(true);
+        player.open(file(u"long.wav"_s), 28.5);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 28.5, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 5000);
+        QCOMPARE(ends.front(), MediaPlayer::ItemEnd::Finished);
+        player.open(file(u"none.wav"_s), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 5000);
+        QCOMPARE(ends.back(), MediaPlayer::ItemEnd::Failed);
+        // Replaced or closed items end without a report.
+        player.open(file(u"long.wav"_s), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.1, 5000);
+        player.open(file(u"short.wav"_s), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > 0.1, 5000);
+        player.close();
+        player.open(file(u"short.wav"_s), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 3, 5000);
+        QCOMPARE(ends.back(), MediaPlayer::ItemEnd::Finished);
+    }
+
     void pausedKeepsThePosition()
     {
         CWMPPlayer4 player({PlayerBackend::NoOutput});

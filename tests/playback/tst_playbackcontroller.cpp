@@ -97,8 +97,8 @@ private slots:
             << QStringList{kX, kY, kZ} << kMinute << QList<qint64>{0, kMinute, 2 * kMinute};
         // A chime shorter than the guard's period rings once.
         QTest::newRow("one short chime") << QStringList{kX} << qint64(1500) << QList<qint64>{0};
-        QTest::newRow("two of a second") << QStringList{kX, kY} << qint64(1000)
-                                         << QList<qint64>{0, 1000};
+        QTest::newRow("two of a second")
+            << QStringList{kX, kY} << qint64(1000) << QList<qint64>{0, 1000};
     }
     void sequentialPlaysEachLineOnce()
     {

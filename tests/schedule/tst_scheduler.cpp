@@ -30,8 +30,7 @@ void TestScheduler::startUpRule_data()
     QTest::addColumn<QString>("expected"); // the task started in the first second, or none
     const TaskRecord shop = task(u"商场"_s, u"09:00:00"_s, u"21:00:00"_s);
     // 2024-05-01 is a Wednesday.
-    QTest::newRow("under way") << u"2024-05-01 12:00:00"_s << QList<TaskRecord>{shop}
-                               << u"商场"_s;
+    QTest::newRow("under way") << u"2024-05-01 12:00:00"_s << QList<TaskRecord>{shop} << u"商场"_s;
     QTest::newRow("before it") << u"2024-05-01 08:00:00"_s << QList<TaskRecord>{shop} << QString();
     QTest::newRow("after it") << u"2024-05-01 21:00:05"_s << QList<TaskRecord>{shop} << QString();
     QTest::newRow("wrong weekday")
@@ -230,8 +229,9 @@ void TestScheduler::grantedPowerOffLetsTheSecondsGoOn()
     QCOMPARE(rig.power.calls, 1);
     QVERIFY(rig.status.isEmpty());
     // Nothing is taken up again while the computer goes down.
-    QCOMPARE(rig.playback.actions(), (QStringList{u"2024-05-01 22:29:01 start 音乐 顺序播放 30000"_s,
-                                                  u"2024-05-01 22:30:00 close"_s}));
+    QCOMPARE(rig.playback.actions(),
+             (QStringList{u"2024-05-01 22:29:01 start 音乐 顺序播放 30000"_s,
+                          u"2024-05-01 22:30:00 close"_s}));
 }
 
 void TestScheduler::editsApplyAtOnce()
@@ -248,10 +248,10 @@ void TestScheduler::editsApplyAtOnce()
     rig.runUntil(u"2024-05-01 10:00:05"_s);
     rig.setTasks({});
     rig.runUntil(u"2024-05-01 10:00:07"_s);
-    QCOMPARE(rig.playback.actions(), (QStringList{u"2024-05-01 09:00:00 start 音乐 顺序播放 30000"_s,
-                                                  u"2024-05-01 09:30:00 stop"_s,
-                                                  u"2024-05-01 10:00:00 start 新 顺序播放 30000"_s,
-                                                  u"2024-05-01 10:00:05 stop"_s}));
+    QCOMPARE(rig.playback.actions(),
+             (QStringList{
+                 u"2024-05-01 09:00:00 start 音乐 顺序播放 30000"_s, u"2024-05-01 09:30:00 stop"_s,
+                 u"2024-05-01 10:00:00 start 新 顺序播放 30000"_s, u"2024-05-01 10:00:05 stop"_s}));
 }
 
 void TestScheduler::shutdownPickerTexts()

@@ -239,11 +239,11 @@ void TestTimetable::preview()
 void TestTimetable::jumpingMatchesEverySecond()
 {
     TaskTable tasks;
-    tasks.assign({t(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
-                  t(u"通知"_s, u"12:00:00"_s, u"12:05:00"_s),
-                  t(u"周二"_s, u"12:03:00"_s, u"12:30:00"_s, u"周二"_s),
-                  t(u"夜"_s, u"20:30:00"_s, u"07:00:00"_s),
-                  t(u"一天"_s, u"2024-05-07 12:04:00"_s, u"2024-05-07 13:00:00"_s, u"指定的一天"_s)});
+    tasks.assign(
+        {t(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s), t(u"通知"_s, u"12:00:00"_s, u"12:05:00"_s),
+         t(u"周二"_s, u"12:03:00"_s, u"12:30:00"_s, u"周二"_s),
+         t(u"夜"_s, u"20:30:00"_s, u"07:00:00"_s),
+         t(u"一天"_s, u"2024-05-07 12:04:00"_s, u"2024-05-07 13:00:00"_s, u"指定的一天"_s)});
     HolidayTable holidays;
     Form form;
     form.shutdownAt = u"22:00:00"_s;
@@ -260,8 +260,7 @@ void TestTimetable::jumpingMatchesEverySecond()
         for (const TimetableChange& c : timetable.handleSecond(s, s == from)) {
             if (c.kind != TimetableChange::Kind::Forget &&
                 c.kind != TimetableChange::Kind::Interrupt)
-                each << QString::number(s) + u' ' + QString::number(int(c.kind)) +
-                            c.occasion.name;
+                each << QString::number(s) + u' ' + QString::number(int(c.kind)) + c.occasion.name;
         }
     }
     QCOMPARE(jumped, each);

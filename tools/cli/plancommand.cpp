@@ -105,30 +105,29 @@ int runPlan(const QStringList& args)
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
-    previewTimetable(tasks, holidays, form, *from, *to,
-                     [&](qint64 at, const TimetableChange& change) {
-                         out += formatFullMoment(toLocalMoment(at)).toStdString();
-                         switch (change.kind) {
-                         case TimetableChange::Kind::Start:
-                         case TimetableChange::Kind::Resume:
-                             out += change.kind == TimetableChange::Kind::Start ? "\tstart\t"
-                                                                                : "\tresume\t";
-                             out += QString(change.occasion.name + u'\t' + change.playMode + u'\t' +
-                                     QString::number(change.volume))
-                                        .toStdString();
-                             break;
-                         case TimetableChange::Kind::Stop:
-                             out += "\tstop\t" + change.occasion.name.toStdString();
-                             break;
-                         default:
-                             out += "\tshutdown";
-                             break;
-                         }
-                         out += '\n';
-                         if (out.size() > (1 << 16))
-                             flush();
-                         return true;
-                     });
+    previewTimetable(
+        tasks, holidays, form, *from, *to, [&](qint64 at, const TimetableChange& change) {
+            out += formatFullMoment(toLocalMoment(at)).toStdString();
+            switch (change.kind) {
+            case TimetableChange::Kind::Start:
+            case TimetableChange::Kind::Resume:
+                out += change.kind == TimetableChange::Kind::Start ? "\tstart\t" : "\tresume\t";
+                out += QString(change.occasion.name + u'\t' + change.playMode + u'\t' +
+                               QString::number(change.volume))
+                           .toStdString();
+                break;
+            case TimetableChange::Kind::Stop:
+                out += "\tstop\t" + change.occasion.name.toStdString();
+                break;
+            default:
+                out += "\tshutdown";
+                break;
+            }
+            out += '\n';
+            if (out.size() > (1 << 16))
+                flush();
+            return true;
+        });
     flush();
     return 0;
 }

@@ -1,0 +1,190 @@
+#include "clock.h"
+#include "cwmpplayer4.h"
+#include "holidaytable.h"
+#include "mediafixtures.h"
+#include "monitorrecorder.h"
+#include "playbackcontroller.h"
+#include "playbackfakes.h"
+#include "playbackportadapter.h"
+#include "playerwarmup.h"
+#include "playlist.h"
+#include "poweroffrequester.h"
+#include "qttimerfacility.h"
+#include "scheduler.h"
+#include "schedulerformstate.h"
+#include "schedulertimers.h"
+#include "taskrecord.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class NoOptions final : public SchedulerFormState
+{
+public:
+    bool restDayChecked(int) const override { return false; }
+    bool shutdownEnabled() const override { return false; }
+    QString shutdownTime() const override { return {}; }
+};
+
+class NoPowerOff final : public PowerOffRequester
+{
+public:
+    void requestPowerOff(Done done) override { done(false, {}); }
+};
+
+QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start(u"pactl"_s, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+// The whole chain on the wall clock: the timetable, the scheduler's seconds, the playback
+// controller and the real player, heard at the null sink's monitor. Times at the monitor
+// are wall times: the recorder is attached while the sink is suspended, so that what
+// reaches the sink is recorded within a few milliseconds.
+class TestTimetableSound final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    MonitorRecorder m_recorder;
+    qint64 m_recordStartMs = 0;
+
+    QByteArray slice(double fromSecs, double toSecs)
+    {
+        const QByteArray& raw = m_recorder.collect();
+        const auto frame = [&](double secs) {
+            return qBound<qsizetype>(0, qsizetype((secs * 1000 - m_recordStartMs) * 48),
+                                     raw.size() / 4);
+        };
+        return raw.mid(frame(fromSecs) * 4, (frame(toSecs) - frame(fromSecs)) * 4);
+    }
+    // The first moment at or after fromSecs with sound, in seconds since 1970; -1 for none.
+    double onset(double fromSecs, double toSecs, bool loud = true)
+    {
+        const QByteArray part = slice(fromSecs, toSecs);
+        for (qsizetype i = 0; i < part.size() / 4; i += 48) {
+            const bool on = MonitorRecorder::loudFrames(part.mid(i * 4, 48 * 4)) > 4;
+            if (on == loud)
+                return fromSecs + double(i) / 48000.0;
+        }
+        return -1;
+    }
+    double hertz(double fromSecs, double toSecs)
+    {
+        return MonitorRecorder::frequency(slice(fromSecs, toSecs));
+    }
+    void waitRecorded(double untilSecs)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_recordStartMs + m_recorder.collect().size() / 4 / 48 >=
+                                     qint64(untilSecs * 1000),
+                                 qint64(untilSecs * 1000) - nowMs() + 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "needs the test sound server");
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"a.wav"_s), 1.0, 440));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"b.mp3"_s), 1.0, 660));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"bell.wav"_s), 1.0, 880));
+        // A sweep: its pitch tells how far into the file the player is (200 Hz + 100 Hz/s).
+        QVERIFY(MediaFixtures::run(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s,
+                                              m_dir.filePath(u"sweep.wav"_s), u"synth"_s, u"30"_s,
+                                              u"sine"_s, u"200:3200"_s, u"vol"_s, u"0.5"_s}));
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
+        QVERIFY(m_recorder.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
+                                 5000);
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        m_recordStartMs = nowMs();
+    }
+
+    void occasionsAreHeardInTheirSeconds()
+    {
+        PlayerWarmUp warmUp;
+        warmUp.start();
+        QTRY_VERIFY_WITH_TIMEOUT(warmUp.isFinished(), 10000);
+
+        const QString dir = m_dir.path();
+        QVERIFY(WritePlaylist(dir, u"两首"_s,
+                              {m_dir.filePath(u"a.wav"_s), m_dir.filePath(u"b.mp3"_s)}));
+        QVERIFY(WritePlaylist(dir, u"音乐"_s, {m_dir.filePath(u"sweep.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"通知"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        const qint64 s = nowMs() / 1000 + 3;
+        auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        TaskTable tasks;
+        tasks.assign({
+            {u"两首"_s, at(s), at(s + 5), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"音乐"_s, at(s + 6), at(s + 14), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"通知"_s, at(s + 9), at(s + 11), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        HolidayTable holidays;
+        NoOptions form;
+        NoPowerOff power;
+        SystemClock clock;
+        QtTimerFacility base;
+        SchedulerTimers timers(clock, base);
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        FakePlaybackForm playbackForm;
+        PlaybackController controller(playbackForm, player, timers, dir);
+        PlaybackPortAdapter port(controller, player);
+        Scheduler scheduler(timers, tasks, holidays, form, port, power);
+        scheduler.start();
+        waitRecorded(s + 14.5);
+
+        // Two items of one second in sequence: the first in its start second, the next at
+        // the end of the one before, and nothing after the pass.
+        const double first = onset(s - 0.5, s + 1);
+        qInfo("first sound %+.0f ms from its second", (first - s) * 1000);
+        QVERIFY2(first >= s && first < s + 0.1, qPrintable(QString::number(first - s)));
+        const double gapFrom = onset(first + 0.5, first + 1.5, false);
+        const double gapTo = onset(gapFrom, gapFrom + 1);
+        qInfo("gap between the items %.0f ms", (gapTo - gapFrom) * 1000);
+        QVERIFY2(gapFrom > 0 && gapTo > 0 && gapTo - gapFrom < 0.1,
+                 qPrintable(QString::number(gapTo - gapFrom)));
+        QVERIFY(std::abs(hertz(first + 0.2, first + 0.8) - 440) < 15);
+        QVERIFY(std::abs(hertz(gapTo + 0.2, gapTo + 0.8) - 660) < 15);
+        QCOMPARE(onset(gapTo + 1.1, s + 5.9), -1.0);
+
+        // Music, an announcement over it, and the music going on where it was cut.
+        const double music = onset(s + 5.5, s + 7);
+        QVERIFY2(music >= s + 6 && music < s + 6.1, qPrintable(QString::number(music - s)));
+        const double bell = hertz(s + 9.2, s + 9.8);
+        QVERIFY2(std::abs(bell - 880) < 15, qPrintable(QString::number(bell)));
+        // The bell is one second, the announcement two: silence until its end.
+        QCOMPARE(onset(s + 10.2, s + 10.95), -1.0);
+        const double resumed = onset(s + 10.5, s + 11.5);
+        QVERIFY2(resumed >= s + 11 && resumed < s + 11.1, qPrintable(QString::number(resumed - s)));
+        // Cut 3 s into the sweep (500 Hz), resumed there: 0.2-0.5 s later it is near 530 Hz,
+        // where a fresh start would be near 230 Hz.
+        const double pitch = hertz(resumed + 0.2, resumed + 0.5);
+        qInfo("resumed at %.0f Hz", pitch);
+        QVERIFY2(pitch > 480 && pitch < 600, qPrintable(QString::number(pitch)));
+        QCOMPARE(onset(s + 14.1, s + 14.5), -1.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTimetableSound)
+#include "tst_timetablesound.moc"
