@@ -159,6 +159,8 @@ void SingleInstance::serve(QLocalSocket* peer)
             }
             return;
         }
+        // One request per connection: whatever follows it is not read.
+        peer->disconnect(this);
         const QByteArray line = peer->readLine(kMaxRequest + 1);
         if (line == kActivate) {
             peer->write(kAck.data(), kAck.size());
