@@ -22,6 +22,6 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     CTavoletApp tavolet;
     if (!tavolet.InitInstance())
-        return 1;
+        return tavolet.exitCode();
     return app.exec();
 }

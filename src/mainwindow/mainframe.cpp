@@ -8,6 +8,7 @@
 #include "tavoletview.h"
 #include "truecolortoolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -197,6 +198,15 @@ void CMainFrame::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
+}
+
+void CMainFrame::bringToFront()
+{
+    restoreFromTray();
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void CMainFrame::runCommand(int id)

@@ -37,6 +37,9 @@ public:
     void setProcessExit(std::function<void(int)> exit) { m_exit = std::move(exit); }
     void showAbout();
     void restoreFromTray();
+    // What a later start of the program on the same data folder asks for: the window
+    // restored (from the tray too), raised and active, and an open dialog above it.
+    void bringToFront();
 
 protected:
     void changeEvent(QEvent* event) override;

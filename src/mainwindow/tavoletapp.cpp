@@ -4,6 +4,7 @@
 #include "mainframe.h"
 #include "playerwarmup.h"
 #include "productinfo.h"
+#include "singleinstance.h"
 #include "tavoletdoc.h"
 #include "tavoletview.h"
 
@@ -25,11 +26,13 @@ bool CTavoletApp::InitInstance()
     if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 
+    ViewEnvironment environment;
+    environment.dataDir = ResolveDataDir();
+    if (!holdDataDir(environment.dataDir))
+        return false;
     m_doc = std::make_unique<CTavoletDoc>();
     if (!m_doc->OnNewDocument())
         return false;
-    ViewEnvironment environment;
-    environment.dataDir = ResolveDataDir();
     RemoveStaleTempFiles(environment.dataDir);
     environment.skinDirectories = {QCoreApplication::applicationDirPath(), environment.dataDir};
     m_frame = std::make_unique<CMainFrame>();
@@ -37,8 +40,31 @@ bool CTavoletApp::InitInstance()
     m_frame->setView(view);
     view->OnInitialUpdate();
     m_frame->show();
+    QObject::connect(m_instance.get(), &SingleInstance::activationRequested, m_frame.get(),
+                     &CMainFrame::bringToFront);
     // Once the window is up, read the media libraries in, so the first task starts on time.
     m_warmUp = std::make_unique<PlayerWarmUp>();
     QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
     return true;
+}
+
+bool CTavoletApp::holdDataDir(const QString& dataDir)
+{
+    m_instance = std::make_unique<SingleInstance>(dataDir);
+    switch (m_instance->claim()) {
+    case SingleInstance::Outcome::Primary:
+        return true;
+    case SingleInstance::Outcome::Notified:
+        m_exitCode = 0;
+        return false;
+    case SingleInstance::Outcome::Unreachable:
+        qWarning("tavolet: another copy is running on %s but does not answer", qPrintable(dataDir));
+        return false;
+    case SingleInstance::Outcome::Unguarded:
+        // Better a bell rung twice than none: run without the guard.
+        qWarning("tavolet: cannot guard %s against a second copy: %s", qPrintable(dataDir),
+                 qPrintable(m_instance->errorString()));
+        return true;
+    }
+    return false;
 }

@@ -2,24 +2,35 @@
 
 #include <memory>
 
+class QString;
+
 class CMainFrame;
 class CTavoletDoc;
 class CTavoletView;
 class PlayerWarmUp;
+class SingleInstance;
 
-// Start-up of the program: Chinese texts for Qt's own dialogs, the document, the frame and
-// the view, the view's initial update, and the window shown. Each start of the program is an
-// independent window with its own scheduler.
+// Start-up of the program: Chinese texts for Qt's own dialogs, the hold on the data folder,
+// the document, the frame and the view, the view's initial update, and the window shown.
+// One program runs per data folder: a later start on the same folder brings the running
+// window to the front and ends, so that no task is played, and no power-off sent, twice.
 class CTavoletApp final
 {
 public:
     CTavoletApp();
     ~CTavoletApp();
 
+    // False when the program is not to run: then exitCode() is 0 if a program already
+    // running on the data folder took the start over, 1 on a failure.
     bool InitInstance();
+    int exitCode() const { return m_exitCode; }
     CMainFrame* mainFrame() const { return m_frame.get(); }
 
 private:
+    bool holdDataDir(const QString& dataDir);
+
+    int m_exitCode = 1;
+    std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CTavoletDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<PlayerWarmUp> m_warmUp;
