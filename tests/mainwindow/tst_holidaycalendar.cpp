@@ -170,7 +170,8 @@ void TestHolidayCalendar::makeUpDaysInTheGroup()
 void TestHolidayCalendar::importPreviewAddsOnceAndCancelWritesNothing()
 {
     HolidayTable table;
-    QVERIFY(WriteHolidayFile(m_dir->path(), {u"2031-01-01"_s}, table));
+    // 01-19 is a make-up workday in the calendar: the preview says it will change kind.
+    QVERIFY(WriteHolidayFile(m_dir->path(), {u"2031-01-01"_s, u"2031-01-19"_s}, table));
     const QString file = m_dir->filePath(u"date.ini"_s);
     const QByteArray before = fileBytes(file);
     auto view = makeView();
@@ -182,11 +183,14 @@ void TestHolidayCalendar::importPreviewAddsOnceAndCancelWritesNothing()
     answerPreview(false, &summary, u"holiday-import-preview.png"_s);
     view->onCommand(32806);
     QCOMPARE(summary, u"文件: festivals-2031.ics\n节假日: 18 天 (新增 17 天)\n"
-                      "调休上班日: 2 天 (新增 2 天)\n日期范围: 2031-01-01 至 2033-03-12\n"
-                      "其中 1 个重复的节日已按规则展开。\n另有 1 个事件不是全天的节假日, 未导入。\n"
+                      "调休上班日: 2 天 (新增 2 天)\n"
+                      "其中 1 个您已有的节假日将改为调休上班日: 2031-01-19\n"
+                      "日期范围: 2031-01-01 至 2033-03-12\n"
+                      "其中 1 个重复的节日已按规则展开。\n"
+                      "另有 1 个事件不是节假日或调休上班日, 未导入。\n"
                       "已在列表中的日期不会重复添加。点击“确定”导入。"_s);
     QCOMPARE(fileBytes(file), before);
-    QCOMPARE(listed(), u"2031-01-01"_s);
+    QCOMPARE(listed(), u"2031-01-01,2031-01-19"_s);
 
     answerPreview(true, &summary);
     command->importFile(kSample);
@@ -215,7 +219,7 @@ void TestHolidayCalendar::brokenFileIsReportedAndChangesNothing()
     auto view = makeView();
     view->findChild<HolidayImportCommand*>()->importFile(bad);
     QCOMPARE(m_prompts.informed.size(), 1);
-    QVERIFY2(m_prompts.informed.front().startsWith(u"日历文件格式有误，无法导入："_s),
+    QVERIFY2(m_prompts.informed.front().startsWith(u"文件在第 3 行损坏，没有导入任何日期。"_s),
              qPrintable(m_prompts.informed.front()));
     QVERIFY(!QFile::exists(m_dir->filePath(u"date.ini"_s)));
     QCOMPARE(view->holidays()->dateList()->count(), 0);
