@@ -5,6 +5,7 @@
 #include "holidaypanel.h"
 #include "holidays.h"
 #include "icalimport.h"
+#include "ini/savefailure.h"
 #include "localmoment.h"
 #include "userprompts.h"
 #include "workdays.h"
@@ -52,7 +53,7 @@ void HolidayImportCommand::importFile(const QString& path)
     if (preview.exec() != QDialog::Accepted || !changes.any())
         return;
     if (!AddCalendarDates(m_dataDir, holidays, workdays, dates.holidays, dates.workdays, m_table)) {
-        m_prompts.warn(m_window, kCaption, u"节假日未能保存, 日期没有导入。"_s);
+        m_prompts.warn(m_window, kCaption, SaveFailureMessage(u"节假日"_s, u"日期没有导入。"_s));
         return;
     }
     m_panel.LoadHolidays();
