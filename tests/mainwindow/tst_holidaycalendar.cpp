@@ -4,6 +4,7 @@
 #include "holidayimportdialog.h"
 #include "holidaypanel.h"
 #include "holidays.h"
+#include "icalimport.h"
 #include "mainframe.h"
 #include "simulatedtime.h"
 #include "tavoletview.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +32,9 @@ private slots:
     void makeUpDaysInTheGroup();
     void importPreviewAddsOnceAndCancelWritesNothing();
     void brokenFileIsReportedAndChangesNothing();
+    void commandLineImportGivesTheWindowsDates_data();
+    void commandLineImportGivesTheWindowsDates();
+    void commandLineRefusalWritesNothing();
     void menuItemInTheBackupMenu();
 
 private:
@@ -223,6 +228,89 @@ void TestHolidayCalendar::brokenFileIsReportedAndChangesNothing()
              qPrintable(m_prompts.informed.front()));
     QVERIFY(!QFile::exists(m_dir->filePath(u"date.ini"_s)));
     QCOMPARE(view->holidays()->dateList()->count(), 0);
+}
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVOLET_CLI), QStringList{u"import-holidays"_s} + args);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QString kCalendars = QStringLiteral(TAVOLET_TEST_SOURCE_DIR "/../store/fixtures/calendar/");
+
+} // namespace
+
+void TestHolidayCalendar::commandLineImportGivesTheWindowsDates_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* name :
+         {"allday-2026.ics", "perday-2024.ics", "years-2025-2027.ics", "festivals-2031.ics"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestHolidayCalendar::commandLineImportGivesTheWindowsDates()
+{
+    QFETCH(QString, file);
+    const QString calendar = kCalendars + file;
+    // Both start from the same list, with dates the calendars hold as the other kind.
+    QTemporaryDir cliDir;
+    for (const QString& dir : {m_dir->path(), cliDir.path()}) {
+        HolidayTable table;
+        QVERIFY(WriteCalendarFile(dir, {u"2024-02-04"_s, u"2026-01-01"_s, u"2031-01-19"_s},
+                                  {u"2026-10-01"_s, u"2025-04-04"_s}, table));
+    }
+    const QByteArray before = fileBytes(cliDir.filePath(u"date.ini"_s));
+    const CliRun dry = runCli({calendar, u"--data"_s, cliDir.path(), u"--dry-run"_s});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(fileBytes(cliDir.filePath(u"date.ini"_s)), before);
+    const CliRun run = runCli({calendar, u"--data"_s, cliDir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(u"已保存到 saved to: "_s), qPrintable(run.out));
+
+    auto view = makeView();
+    QString summary;
+    answerPreview(true, &summary);
+    view->findChild<HolidayImportCommand*>()->importFile(calendar);
+    QCOMPARE(fileBytes(cliDir.filePath(u"date.ini"_s)), fileBytes(m_dir->filePath(u"date.ini"_s)));
+    // The printed preview holds the window's counts.
+    const CalendarImport dates = readCalendarFile(calendar, QDate(2032, 12, 31));
+    QVERIFY(dry.out.contains(u"节假日 holidays: %1 "_s.arg(dates.holidays.size())));
+    QVERIFY(dry.out.contains(u"调休上班日 make-up workdays: %1 "_s.arg(dates.workdays.size())));
+    QVERIFY(dry.out.contains(u"跳过 skipped: %1 "_s.arg(dates.skipped)));
+}
+
+void TestHolidayCalendar::commandLineRefusalWritesNothing()
+{
+    HolidayTable table;
+    QVERIFY(WriteHolidayFile(m_dir->path(), {u"2031-01-01"_s}, table));
+    const QByteArray before = fileBytes(m_dir->filePath(u"date.ini"_s));
+    const QString bad = m_dir->filePath(u"bad.ics"_s);
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:2031xx01\nEND:VEVENT\nEND:VCALENDAR\n");
+    f.close();
+    const CliRun refused = runCli({bad, u"--data"_s, m_dir->path()});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(u"文件在第 3 行损坏，没有导入任何日期。"_s) &&
+                 refused.err.contains(u"damaged at line 3"_s),
+             qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
+    QCOMPARE(runCli({}).exitCode, 2);
+    QCOMPARE(runCli({bad, u"--data"_s, m_dir->filePath(u"missing"_s)}).exitCode, 2);
+    QCOMPARE(runCli({bad, u"--frobnicate"_s}).exitCode, 2);
+    QCOMPARE(fileBytes(m_dir->filePath(u"date.ini"_s)), before);
 }
 
 void TestHolidayCalendar::menuItemInTheBackupMenu()
