@@ -6,7 +6,12 @@
 #include "holidays.h"
 #include "icalimport.h"
 #include "mainframe.h"
+#include "options.h"
+#include "shutdowntime.h"
 #include "simulatedtime.h"
+#include "systempanel.h"
+#include "taskfile.h"
+#include "tasklistpanel.h"
 #include "tavoletview.h"
 #include "testview.h"
 #include "workdays.h"
@@ -36,6 +41,7 @@ private slots:
     void commandLineImportGivesTheWindowsDates();
     void commandLineRefusalWritesNothing();
     void menuItemInTheBackupMenu();
+    void importedBackupIsInForceAtOnce();
 
 private:
     std::unique_ptr<CTavoletView> makeView();
@@ -299,7 +305,8 @@ void TestHolidayCalendar::commandLineRefusalWritesNothing()
     const QString bad = m_dir->filePath(u"bad.ics"_s);
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:2031xx01\nEND:VEVENT\nEND:VCALENDAR\n");
+    f.write(
+        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:2031xx01\nEND:VEVENT\nEND:VCALENDAR\n");
     f.close();
     const CliRun refused = runCli({bad, u"--data"_s, m_dir->path()});
     QCOMPARE(refused.exitCode, 1);
@@ -328,6 +335,51 @@ void TestHolidayCalendar::menuItemInTheBackupMenu()
     QVERIFY(backup);
     QCOMPARE(backup->actions().constLast(), item);
     QVERIFY(m_view->hasCommand(32806));
+}
+
+void TestHolidayCalendar::importedBackupIsInForceAtOnce()
+{
+    // The running program: one task, one holiday, no options.
+    QVERIFY(WriteTaskFile(m_dir->path(), {{u"旧"_s, u"08:00:00"_s, u"08:10:00"_s, u"30000"_s,
+                                           u"每天"_s, u"顺序播放"_s, QString()}}));
+    HolidayTable table;
+    QVERIFY(WriteHolidayFile(m_dir->path(), {u"2026-12-31"_s}, table));
+    auto view = makeView();
+
+    // A backup from another classroom PC.
+    QTemporaryDir backup;
+    QVERIFY(WriteTaskFile(backup.path(), {{u"早操"_s, u"10:00:05"_s, u"10:20:00"_s, u"30000"_s,
+                                           u"每天"_s, u"顺序播放"_s, QString()},
+                                          {u"午休"_s, u"12:00:00"_s, u"12:30:00"_s, u"30000"_s,
+                                           u"每天"_s, u"顺序播放"_s, QString()}}));
+    QVERIFY(WriteCalendarFile(backup.path(), {u"2027-01-01"_s, u"2027-02-06"_s}, {u"2027-02-14"_s},
+                              table));
+    QVERIFY(WriteOption(backup.path(), u"周六"_s, true));
+    QVERIFY(WriteShutdownTime(backup.path(), u"17:30:00"_s));
+    m_prompts.folder = backup.path();
+    view->onCommand(32805);
+    QCOMPARE(m_prompts.informed, QStringList{u"已导入定时播放任务"_s});
+
+    // Everything the program read at start-up is the imported data now.
+    QCOMPARE(view->taskList()->rowCount(), 2);
+    QCOMPARE(view->taskTable().taskCount(), 2);
+    QCOMPARE(view->taskTable().at(0).Name, u"早操"_s);
+    QCOMPARE(listed(), u"2027-01-01,2027-02-06,2027-02-14 补班"_s);
+    QVERIFY(view->holidayTable().contains(u"2027-02-06"_s));
+    QVERIFY(!view->holidayTable().contains(u"2026-12-31"_s));
+    QVERIFY(view->holidayTable().isWorkday(u"2027-02-14"_s));
+    QVERIFY(view->holidays()->restDayBox(6)->isChecked());
+    QCOMPARE(view->system()->shutdownTime(), u"17:30:00"_s);
+
+    // The next holiday edit keeps the imported dates.
+    HolidayPanel* panel = view->holidays();
+    panel->groupCheck()->click();
+    panel->picker()->setDate(QDate(2027, 5, 1));
+    panel->addButton()->click();
+    HolidayTable reread;
+    QCOMPARE(HolidayListOrder(LoadHolidays(m_dir->path(), reread)),
+             (QStringList{u"2027-01-01"_s, u"2027-02-06"_s, u"2027-05-01"_s}));
+    QCOMPARE(reread.workdays(), QStringList{u"2027-02-14"_s});
 }
 
 QTEST_MAIN(TestHolidayCalendar)
