@@ -27,9 +27,12 @@ void BackupCommands::importTasks()
     const QString folder = m_prompts.chooseFolder(m_window, u"请选择定时播放任务存放的目录"_s);
     if (folder.isEmpty())
         return;
-    if (CopyIniFiles(folder, m_dataDir))
-        m_prompts.inform(m_window, u"Tavolet"_s, u"已导入定时播放任务，请重新启动软件"_s);
+    const bool copied = CopyIniFiles(folder, m_dataDir);
+    // Also after a partial copy: what is shown and scheduled is what the folder now holds.
+    if (m_reload)
+        m_reload();
+    if (copied)
+        m_prompts.inform(m_window, u"Tavolet"_s, u"已导入定时播放任务"_s);
     else
-        m_prompts.warn(m_window, u"Tavolet"_s,
-                       u"导入定时播放任务没有完成,有文件未能复制,请重新启动软件."_s);
+        m_prompts.warn(m_window, u"Tavolet"_s, u"导入定时播放任务没有完成,有文件未能复制."_s);
 }

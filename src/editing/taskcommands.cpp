@@ -2,6 +2,7 @@
 
 #include "caddtaskdlg.h"
 #include "cmodifytaskdlg.h"
+#include "ini/savefailure.h"
 #include "taskdialogbase.h"
 #include "tasklistaccess.h"
 #include "userprompts.h"
@@ -50,7 +51,7 @@ void TaskCommands::deleteTask()
         return;
     case TaskEditor::Result::TaskNotSaved:
         m_prompts.warn(m_window, u"Tavolet"_s,
-                       u"播放任务未能删除,请检查程序目录是否可写.任务文件没有改动."_s);
+                       SaveFailureMessage(u"播放任务"_s, u"任务没有删除，任务文件没有改动。"_s));
         return;
     default:
         emit tasksChanged();

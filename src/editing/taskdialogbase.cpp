@@ -1,6 +1,7 @@
 #include "taskdialogbase.h"
 
 #include "controlid.h"
+#include "ini/savefailure.h"
 #include "userprompts.h"
 
 #include <QButtonGroup>
@@ -232,8 +233,7 @@ bool TaskDialogBase::reportSave(TaskEditor::Result result)
 {
     const QString caption = u"Tavolet"_s;
     if (result == TaskEditor::Result::TaskNotSaved) {
-        m_prompts.warn(this, caption,
-                       u"播放任务未能保存,请检查程序目录是否可写.任务文件没有改动."_s);
+        m_prompts.warn(this, caption, SaveFailureMessage(u"播放任务"_s, u"任务文件没有改动。"_s));
         return false;
     }
     if (result == TaskEditor::Result::TaskMoved) {
@@ -241,6 +241,8 @@ bool TaskDialogBase::reportSave(TaskEditor::Result result)
         return true;
     }
     if (result == TaskEditor::Result::PlaylistNotSaved)
-        m_prompts.warn(this, caption, u"播放任务已保存,但播放列表未能保存."_s);
+        m_prompts.warn(
+            this, caption,
+            SaveFailureMessage(u"播放列表"_s, u"播放任务已保存，但播放列表没有改动。"_s));
     return true;
 }

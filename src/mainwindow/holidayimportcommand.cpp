@@ -5,6 +5,7 @@
 #include "holidaypanel.h"
 #include "holidays.h"
 #include "icalimport.h"
+#include "ini/savefailure.h"
 #include "localmoment.h"
 #include "userprompts.h"
 #include "workdays.h"
@@ -16,16 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kCaption = u"导入节假日"_s;
-
-QStringList notIn(const QStringList& dates, const QStringList& listed)
-{
-    QStringList out;
-    for (const QString& d : dates) {
-        if (!listed.contains(d))
-            out.append(d);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -50,20 +41,19 @@ void HolidayImportCommand::importFile(const QString& path)
 {
     // Festivals that repeat for ever are taken up to the end of next year.
     const int year = toLocalMoment(m_clock.nowSecs()).year;
-    const CalendarImport dates = readCalendarFile(path, QDate(year + 1, 12, 31));
+    const CalendarImport dates = readCalendarFile(path, calendarHorizon(year));
     if (!dates.ok()) {
         m_prompts.warn(m_window, kCaption, dates.error);
         return;
     }
     QStringList holidays = HolidayListOrder(m_panel.holidayDates());
     QStringList workdays = m_panel.workdayDates();
-    const QStringList newHolidays = notIn(dates.holidays, holidays);
-    const QStringList newWorkdays = notIn(dates.workdays, workdays);
-    HolidayImportDialog preview(path, dates, newHolidays, newWorkdays, m_window);
-    if (preview.exec() != QDialog::Accepted || (newHolidays.isEmpty() && newWorkdays.isEmpty()))
+    const CalendarChanges changes = compareCalendar(dates, holidays, workdays);
+    HolidayImportDialog preview(path, dates, changes, m_window);
+    if (preview.exec() != QDialog::Accepted || !changes.any())
         return;
     if (!AddCalendarDates(m_dataDir, holidays, workdays, dates.holidays, dates.workdays, m_table)) {
-        m_prompts.warn(m_window, kCaption, u"节假日未能保存, 日期没有导入。"_s);
+        m_prompts.warn(m_window, kCaption, SaveFailureMessage(u"节假日"_s, u"日期没有导入。"_s));
         return;
     }
     m_panel.LoadHolidays();

@@ -16,30 +16,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString summaryText(const QString& fileName, const CalendarImport& d, qsizetype newHolidays,
-                    qsizetype newWorkdays)
+QString summaryText(const QString& fileName, const CalendarImport& d, const CalendarChanges& c)
 {
-    QStringList lines{u"文件: "_s + QFileInfo(fileName).fileName()};
-    lines << u"节假日: %1 天 (新增 %2 天)"_s.arg(d.holidays.size()).arg(newHolidays)
-          << u"调休上班日: %1 天 (新增 %2 天)"_s.arg(d.workdays.size()).arg(newWorkdays);
-    if (!d.firstDate().isEmpty())
-        lines << u"日期范围: %1 至 %2"_s.arg(d.firstDate(), d.lastDate());
-    if (d.repeating > 0)
-        lines << u"其中 %1 个重复的节日已按规则展开。"_s.arg(d.repeating);
-    if (d.skipped > 0)
-        lines << u"另有 %1 个事件不是全天的节假日, 未导入。"_s.arg(d.skipped);
-    lines << (newHolidays + newWorkdays > 0 ? u"已在列表中的日期不会重复添加。点击“确定”导入。"_s
-                                            : u"没有需要添加的新日期。"_s);
+    QStringList lines = calendarPreview(fileName, d, c);
+    lines << (c.any() ? u"已在列表中的日期不会重复添加。点击“确定”导入。"_s
+                      : u"没有需要添加的新日期。"_s);
     return lines.join(u'\n');
 }
 
 } // namespace
 
 HolidayImportDialog::HolidayImportDialog(const QString& fileName, const CalendarImport& dates,
-                                         const QStringList& newHolidays,
-                                         const QStringList& newWorkdays, QWidget* parent)
-    : QDialog(parent),
-      m_summary(summaryText(fileName, dates, newHolidays.size(), newWorkdays.size())),
+                                         const CalendarChanges& changes, QWidget* parent)
+    : QDialog(parent), m_summary(summaryText(fileName, dates, changes)),
       m_list(new QListWidget(this)), m_ok(new QPushButton(u"确定"_s, this)),
       m_cancel(new QPushButton(u"取消"_s, this))
 {
@@ -47,9 +36,10 @@ HolidayImportDialog::HolidayImportDialog(const QString& fileName, const Calendar
     setWindowTitle(u"导入节假日"_s);
     setFont(DialogUnits::dialogFont());
     auto* label = new QLabel(m_summary, this);
+    label->setWordWrap(true);
     m_list->setObjectName(u"importDates"_s);
-    QStringList rows = newHolidays;
-    for (const QString& d : newWorkdays)
+    QStringList rows = changes.newHolidays;
+    for (const QString& d : changes.newWorkdays)
         rows.append(d + u" 补班"_s);
     std::sort(rows.begin(), rows.end());
     for (const QString& row : rows) {

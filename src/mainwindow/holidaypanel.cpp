@@ -4,6 +4,7 @@
 #include "formcontrol.h"
 #include "groupcheckbox.h"
 #include "holidays.h"
+#include "ini/savefailure.h"
 #include "userprompts.h"
 #include "workdays.h"
 
@@ -189,5 +190,5 @@ void HolidayPanel::afterSave(bool saved)
     LoadHolidays();
     if (!saved)
         m_prompts.warn(m_dates->window(), u"Tavolet"_s,
-                       u"节假日未能保存, 请检查数据文件夹是否可以写入."_s);
+                       SaveFailureMessage(u"节假日"_s, u"日期列表没有改动。"_s));
 }

@@ -1,5 +1,6 @@
 #include "optionboxes.h"
 
+#include "ini/savefailure.h"
 #include "options.h"
 #include "productinfo.h"
 #include "userprompts.h"
@@ -31,7 +32,7 @@ void OptionBoxes::save(const QString& key, QAbstractButton* box)
         box->setChecked(!box->isChecked());
     }
     m_prompts.warn(box->window(), ProductInfo::appTitle(),
-                   u"选项未能保存, 请检查数据文件夹是否可以写入."_s);
+                   SaveFailureMessage(u"选项"_s, u"选项没有改动。"_s));
 }
 
 void OptionBoxes::restore()

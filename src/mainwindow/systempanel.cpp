@@ -2,6 +2,7 @@
 
 #include "commandids.h"
 #include "formcontrol.h"
+#include "ini/savefailure.h"
 #include "ledclock.h"
 #include "linkstatic.h"
 #include "productinfo.h"
@@ -70,7 +71,7 @@ void SystemPanel::setShutdownTime()
     // that the file still holds, and says so instead of confirming.
     if (!WriteShutdownTime(m_dataDir, time)) {
         m_prompts.warn(m_picker->window(), ProductInfo::appTitle(),
-                       u"关机时间未能保存, 请检查数据文件夹是否可以写入."_s);
+                       SaveFailureMessage(u"关机时间"_s, u"仍按原来的关机时间执行。"_s));
         return;
     }
     m_shutdownTime = time;

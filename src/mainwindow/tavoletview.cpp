@@ -84,6 +84,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
     m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
+    m_backup->setReloader([this] { reloadData(); });
     m_holidayImport = new HolidayImportCommand(dir, m_holidays, *m_holidayPanel, *m_env.prompts,
                                                *m_env.clock, this);
     m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
@@ -147,6 +148,15 @@ void CTavoletView::OnInitialUpdate()
     m_scheduler->start();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
+}
+
+void CTavoletView::reloadData()
+{
+    m_system->restoreShutdownTime(m_env.clock->nowSecs());
+    m_holidayPanel->LoadHolidays();
+    m_taskList->fill(TaskFilter::All);
+    m_options->restore();
+    LoadTaskTable(m_env.dataDir, m_tasks);
 }
 
 void CTavoletView::setUpTicker()

@@ -58,6 +58,10 @@ public:
 
     // Once, after the frame has created the view: restores every state and starts the scheduler.
     void OnInitialUpdate();
+    // Reads again everything OnInitialUpdate() read from the data folder (tasks, holidays,
+    // make-up workdays, options, shutdown time), after an import replaced the files. The
+    // scheduler works on the reloaded tables from its next tick.
+    void reloadData();
 
     // Runs a command of the menus, toolbar or form; false when the view has no handler for it.
     bool onCommand(int id);

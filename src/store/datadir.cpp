@@ -1,5 +1,7 @@
 #include "datadir.h"
 
+#include "ini/atomicfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -52,11 +54,17 @@ QString DataFilePath(const QString& dir, QStringView fileName)
 void RemoveStaleTempFiles(const QString& dir)
 {
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-60);
-    QDirIterator it(dir, {u"*.ini.tmp-*"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    // The suffix of a save's temporary file is a number in base 36; a playlist file such as
-    // "a.ini.tmp-b.ini" (of the task "a.ini.tmp-b") matches the pattern too but is no such file.
-    const auto isTemporary = [](const QString& name) {
-        const QStringView suffix = QStringView(name).sliced(name.lastIndexOf(u".ini.tmp-"_s) + 9);
+    const QString prefix = QString::fromLatin1(kTemporaryPrefix);
+    // Saves name their temporary file kTemporaryPrefix and a number in base 36; earlier
+    // versions named it "<file>.ini.tmp-" and the number. A playlist file such as
+    // "a.ini.tmp-b.ini" (of the task "a.ini.tmp-b") matches the old pattern too but is no
+    // such file.
+    QDirIterator it(dir, {prefix + u'*', u"*.ini.tmp-*"_s},
+                    QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const auto isTemporary = [&prefix](const QString& name) {
+        const qsizetype start =
+            name.startsWith(prefix) ? prefix.size() : name.lastIndexOf(u".ini.tmp-"_s) + 9;
+        const QStringView suffix = QStringView(name).sliced(start);
         return !suffix.isEmpty() && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
         });

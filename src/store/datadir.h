@@ -23,6 +23,6 @@ QString resolveDataDirFor(const QString& exeDir);
 QString DataFilePath(const QString& dir, QStringView fileName);
 
 // Removes the temporary files that a save interrupted by a crash or power loss left in the
-// data folder ("<name>.ini.tmp-…"). Files younger than a minute are kept: another running
-// instance of the program may be in the middle of its own save.
+// data folder (".tavolet-save-…", or "<name>.ini.tmp-…" from earlier versions). Files younger than
+// a minute are kept: another running instance of the program may be in the middle of its own save.
 void RemoveStaleTempFiles(const QString& dir);

@@ -2,9 +2,12 @@
 
 #include "datadir.h"
 #include "ini/inidocument.h"
+#include "ini/savefailure.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,8 +40,11 @@ QStringList ReadPlaylist(const QString& dir, const QString& taskName)
 bool WritePlaylist(const QString& dir, const QString& taskName, const QStringList& entries)
 {
     const QString path = PlaylistFilePath(dir, taskName);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        const QString wanted = TrimmedTaskName(taskName) + u".ini"_s;
+        recordSaveFailure(DataFilePath(dir, wanted), FitsFileName(wanted) ? EINVAL : ENAMETOOLONG);
         return false;
+    }
     std::optional<IniDocument> doc = IniDocument::openForEdit(path);
     if (!doc)
         return false;

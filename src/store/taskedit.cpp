@@ -2,6 +2,7 @@
 
 #include "datadir.h"
 #include "ini/inidocument.h"
+#include "ini/savefailure.h"
 #include "taskfile.h"
 
 #include <QFile>
@@ -40,8 +41,10 @@ bool writeAndReload(const QString& dir, QList<TaskRecord> rows, TaskTable& table
     const QString path = DataFilePath(dir, DataFile::Tasks);
     QList<TaskRecord> written;
     if (rows.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path))
+        if (QFile::exists(path) && ::unlink(QFile::encodeName(path).constData()) != 0) {
+            recordSaveFailure(path, errno);
             return false;
+        }
     } else {
         const IniDocument doc = taskDocument(rows);
         if (!doc.saveTo(path))

@@ -21,6 +21,12 @@ QStringView givenBack(QStringView name)
 
 } // namespace
 
+bool FitsFileName(const QString& fileName)
+{
+    constexpr qsizetype kMaxFileNameBytes = 255; // NAME_MAX of the file systems in use
+    return QFile::encodeName(fileName).size() <= kMaxFileNameBytes;
+}
+
 QString TrimmedTaskName(QStringView name)
 {
     return givenBack(name).toString();
@@ -35,10 +41,9 @@ bool IsValidTaskName(QStringView name)
         if (c.category() == QChar::Other_Control || u"/\\:*?\"<>|"_s.contains(c))
             return false;
     }
-    // A playlist file name longer than the file system allows could never be written; a save
-    // also needs room for its temporary file, the name plus ".tmp-" and up to 7 characters.
-    constexpr qsizetype kMaxFileNameBytes = 255 - 12;
-    if (QFile::encodeName(trimmed.toString() + u".ini"_s).size() > kMaxFileNameBytes)
+    // A playlist file name longer than the file system allows could never be written. A
+    // save's temporary file has a short name of its own, so the whole 255 bytes may be used.
+    if (!FitsFileName(trimmed.toString() + u".ini"_s))
         return false;
     for (const QStringView stem : {u"song", u"date", u"复选控制", u"定时器时间设置"}) {
         if (trimmed.compare(stem, Qt::CaseInsensitive) == 0)

@@ -10,7 +10,10 @@ QString TrimmedTaskName(QStringView name);
 
 // Whether a name may name a task, judged on the form TrimmedTaskName gives. Refused:
 // / \ : * ? " < > | and control characters, "." and "..", and the stems of the data files ("song",
-// "date", "复选控制", "定时器时间设置", in any case), and a name whose playlist file name would
-// leave no room for a save's temporary file (255 bytes). An empty name passes here; it is the
+// "date", "复选控制", "定时器时间设置", in any case), and a name whose playlist file name is
+// longer than a file name can be (255 bytes). An empty name passes here; it is the
 // dialogs that ask for one, and its playlist file is ".ini".
 bool IsValidTaskName(QStringView name);
+
+// Whether a file name (without folder) fits the file system: at most 255 bytes.
+bool FitsFileName(const QString& fileName);

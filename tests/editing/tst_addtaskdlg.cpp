@@ -294,7 +294,12 @@ private slots:
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"a"_s);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(f.prompts.texts(u"warn"_s), QStringList{u"播放任务已保存,但播放列表未能保存."_s});
+        QCOMPARE(f.prompts.texts(u"warn"_s).size(), 1);
+        const QString warning = f.prompts.texts(u"warn"_s).at(0);
+        QVERIFY2(
+            warning.startsWith(u"播放列表未能保存。\n文件: a.ini\n文件夹: "_s + f.dir + u'\n') &&
+                warning.endsWith(u"播放任务已保存，但播放列表没有改动。"_s),
+            qPrintable(warning));
         QCOMPARE(ReadTaskFile(f.dir).size(), 1);
     }
 };

@@ -59,14 +59,17 @@ private slots:
         const QByteArray own = other.bytes(u"stays.ini"_s);
         other.prompts.folder = b.folder.path();
         BackupCommands import(other.dir, other.prompts, nullptr);
+        int reloads = 0;
+        import.setReloader([&] {
+            ++reloads;
+            QCOMPARE(ReadTaskFile(other.dir), Tasks); // after the copy
+        });
         import.importTasks();
         QCOMPARE(other.prompts.shown.at(0).text, u"请选择定时播放任务存放的目录"_s);
-        QCOMPARE(other.prompts.texts(u"inform"_s),
-                 QStringList{u"已导入定时播放任务，请重新启动软件"_s});
+        QCOMPARE(other.prompts.texts(u"inform"_s), QStringList{u"已导入定时播放任务"_s});
         QCOMPARE(ReadTaskFile(other.dir), Tasks);
         QCOMPARE(other.bytes(u"stays.ini"_s), own);
-        // What the program holds in memory waits for the restart.
-        QCOMPARE(other.table.taskCount(), 0);
+        QCOMPARE(reloads, 1);
     }
 
     void cancelCopiesNothingAndSaysNothing()

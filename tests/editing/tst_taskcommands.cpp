@@ -164,7 +164,10 @@ private slots:
         c.commands.setSelectedRow(0);
         c.commands.deleteTask();
         QCOMPARE(c.f.prompts.texts(u"warn"_s).size(), 1);
-        QVERIFY(c.f.prompts.texts(u"warn"_s).at(0).startsWith(u"播放任务未能删除"_s));
+        const QString warning = c.f.prompts.texts(u"warn"_s).at(0);
+        QVERIFY2(warning.startsWith(u"播放任务未能保存。\n文件: song.ini\n"_s) &&
+                     warning.endsWith(u"任务没有删除，任务文件没有改动。"_s),
+                 qPrintable(warning));
         QCOMPARE(c.f.snapshot(), before);
         QCOMPARE(c.f.table.taskCount(), 4);
         QCOMPARE(c.f.list.names(), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ void ReadOnlyDir::enterPrivateMounts()
 {
     s_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                       ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool ReadOnlyDir::hasPrivateMounts()
+{
+    return s_privateMounts;
 }
 
 bool ReadOnlyDir::apply()
@@ -74,4 +80,39 @@ void ReadOnlyDir::release()
     if (m_how == u"mode 0500")
         QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_how.clear();
+}
+
+FullDisk::FullDisk(QString dir) : m_dir(std::move(dir))
+{
+    m_mounted =
+        s_privateMounts && ::mount("tavolet-full", QFile::encodeName(m_dir).constData(), "tmpfs",
+                                   MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+}
+
+FullDisk::~FullDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+}
+
+bool FullDisk::fill()
+{
+    if (!m_mounted)
+        return false;
+    const int fd = ::open(QFile::encodeName(m_dir + u"/.filler"_s).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    for (qsizetype size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.constData(), static_cast<size_t>(size)) == size) {
+        }
+    }
+    ::close(fd);
+    // A new file can still be created (tmpfs has inodes to spare), but holds no byte.
+    QFile probe(m_dir + u"/.probe"_s);
+    const bool full =
+        probe.open(QIODevice::WriteOnly) && (probe.write("x", 1) != 1 || !probe.flush());
+    probe.remove();
+    return full;
 }

@@ -6,6 +6,7 @@
 #include "groupcheckbox.h"
 #include "holidaypanel.h"
 #include "holidays.h"
+#include "ini/savefailure.h"
 #include "listctrlcl.h"
 #include "options.h"
 #include "playlist.h"
@@ -117,7 +118,9 @@ class ReadOnlyDirTest final : public QObject
 private slots:
     void init();
     void cleanup();
+    void taskEditsReportAndChangeNothing_data() { faults(); }
     void taskEditsReportAndChangeNothing();
+    void otherWritesReportAndChangeNothing_data() { faults(); }
     void otherWritesReportAndChangeNothing();
 
 private:
@@ -129,10 +132,14 @@ private:
         friend bool operator==(const Memory&, const Memory&) = default;
     };
     Memory memory() const;
+    static void faults();
     bool lockDirectory();
+    // The failure message of a save of `file`: what, which file, which folder, why.
+    void checkMessage(const QString& message, const QString& what, const QString& file) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ReadOnlyDir> m_lock;
+    std::unique_ptr<FullDisk> m_full;
     SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
     std::unique_ptr<ManualTimerFacility> m_timers;
     std::unique_ptr<CTavoletView> m_view;
@@ -143,6 +150,8 @@ void ReadOnlyDirTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     const QString dir = m_dir->path();
+    if (QTest::currentDataTag() == QByteArrayView("disk full"))
+        m_full = std::make_unique<FullDisk>(dir);
     QVERIFY(WriteTaskFile(dir, {task(u"早操"_s, u"08:00:00"_s), task(u"午休"_s, u"12:00:00"_s)}));
     QVERIFY(WritePlaylist(dir, u"早操"_s, {u"/srv/a.mp3"_s}));
     QVERIFY(WritePlaylist(dir, u"午休"_s, {u"/srv/b.mp3"_s}));
@@ -164,6 +173,7 @@ void ReadOnlyDirTest::cleanup()
 {
     m_view.reset();
     m_lock.reset();
+    m_full.reset();
     m_dir.reset();
 }
 
@@ -178,8 +188,32 @@ ReadOnlyDirTest::Memory ReadOnlyDirTest::memory() const
     return m;
 }
 
+void ReadOnlyDirTest::faults()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only") << u"原因: 没有写入权限。"_s;
+    // A small tmpfs in the test's own mount namespace, filled up.
+    QTest::newRow("disk full") << u"原因: 磁盘已满。"_s;
+}
+
+void ReadOnlyDirTest::checkMessage(const QString& message, const QString& what,
+                                   const QString& file) const
+{
+    QFETCH(QString, reason);
+    const QString head =
+        what + u"未能保存。\n文件: "_s + file + u"\n文件夹: "_s + m_dir->path() + u"\n"_s + reason;
+    QVERIFY2(message.startsWith(head), qPrintable(message));
+}
+
 bool ReadOnlyDirTest::lockDirectory()
 {
+    if (m_full) {
+        if (!m_full->fill())
+            return false;
+        qInfo("data directory on a full tmpfs");
+        m_before = readDir(m_dir->path()); // with the file that fills it
+        return true;
+    }
     m_lock = std::make_unique<ReadOnlyDir>(m_dir->path());
     if (!m_lock->apply())
         return false;
@@ -191,24 +225,26 @@ void ReadOnlyDirTest::taskEditsReportAndChangeNothing()
 {
     const Memory before = memory();
     if (!lockDirectory())
-        QSKIP("this machine offers no way to make a directory read-only");
+        QSKIP("this machine offers no way to make a directory read-only or fill its disk");
     ModalDriver driver;
 
     driver.onDialog = confirmThenCancel(u"新任务"_s);
     m_view->onCommand(CommandId::AddTask);
     QCOMPARE(driver.messages.size(), 1);
-    QVERIFY2(driver.messages.last().contains(u"未能保存"_s), qPrintable(driver.messages.last()));
+    checkMessage(driver.messages.last(), u"播放任务"_s, u"song.ini"_s);
+    QVERIFY(driver.messages.last().endsWith(u"任务文件没有改动。"_s));
 
     clickRow(m_view->taskList()->list(), 1);
     driver.onDialog = confirmThenCancel(u"改名"_s);
     m_view->onCommand(CommandId::ModifyTask);
     QCOMPARE(driver.messages.size(), 2);
-    QVERIFY2(driver.messages.last().contains(u"未能保存"_s), qPrintable(driver.messages.last()));
+    checkMessage(driver.messages.last(), u"播放任务"_s, u"song.ini"_s);
 
     clickRow(m_view->taskList()->list(), 0);
     m_view->onCommand(CommandId::DeleteTask);
     QCOMPARE(driver.messages.size(), 4); // the question, then the failure
-    QVERIFY2(driver.messages.last().contains(u"未能删除"_s), qPrintable(driver.messages.last()));
+    checkMessage(driver.messages.last(), u"播放任务"_s, u"song.ini"_s);
+    QVERIFY(driver.messages.last().endsWith(u"任务没有删除，任务文件没有改动。"_s));
 
     QVERIFY(memory() == before);
     QCOMPARE(readDir(m_dir->path()), m_before);
@@ -219,7 +255,7 @@ void ReadOnlyDirTest::taskEditsReportAndChangeNothing()
 void ReadOnlyDirTest::otherWritesReportAndChangeNothing()
 {
     if (!lockDirectory())
-        QSKIP("this machine offers no way to make a directory read-only");
+        QSKIP("this machine offers no way to make a directory read-only or fill its disk");
     ModalDriver driver;
 
     HolidayPanel* holidays = m_view->holidays();
@@ -227,18 +263,24 @@ void ReadOnlyDirTest::otherWritesReportAndChangeNothing()
     holidays->picker()->setDate(QDate(2027, 5, 1));
     holidays->addButton()->click();
     QCOMPARE(driver.messages.size(), 2); // the question, then the failure
-    QVERIFY2(driver.messages.last().contains(u"未能保存"_s), qPrintable(driver.messages.last()));
+    checkMessage(driver.messages.last(), u"节假日"_s, u"date.ini"_s);
     QCOMPARE(holidays->dateList()->count(), 1);
 
     QCheckBox* monday = holidays->restDayBox(1);
     monday->click();
     QCOMPARE(monday->isChecked(), ReadOption(m_dir->path(), u"周一"_s));
+    QCOMPARE(driver.messages.size(), 3);
+    checkMessage(driver.messages.last(), u"选项"_s, u"复选控制.ini"_s);
 
     const qsizetype shown = driver.messages.size();
     m_view->system()->shutdownPicker()->setTime(QTime(7, 0));
     m_view->system()->shutdownButton()->click();
     QCOMPARE(driver.messages.size(), shown + 1);
-    QVERIFY2(!driver.messages.last().contains(u"已设置"_s), qPrintable(driver.messages.last()));
+    checkMessage(driver.messages.last(), u"关机时间"_s, u"定时器时间设置.ini"_s);
+
+    // The playlist's save, whose message the task dialogs show after the task was saved.
+    QVERIFY(!WritePlaylist(m_dir->path(), u"早操"_s, {u"/srv/c.mp3"_s}));
+    checkMessage(SaveFailureMessage(u"播放列表"_s), u"播放列表"_s, u"早操.ini"_s);
 
     QCOMPARE(readDir(m_dir->path()), m_before);
 }

@@ -11,6 +11,7 @@ public:
     bool answer = true;
     QStringList asked;
     QStringList informed;
+    QString folder; // what the folder chooser returns
 
     void warn(QWidget*, const QString&, const QString& text) override { informed.append(text); }
     void inform(QWidget*, const QString&, const QString& text) override { informed.append(text); }
@@ -20,5 +21,5 @@ public:
         return answer;
     }
     QStringList chooseMediaFiles(QWidget*) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&) override { return folder; }
 };

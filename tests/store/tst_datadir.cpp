@@ -80,17 +80,20 @@ void TestDataDir::staleTempFilesAreRemoved()
         QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSecs),
                               QFileDevice::FileModificationTime));
     };
-    make(u"song.ini.tmp-abc"_s, 3600);
+    make(u".tavolet-save-1z3k9"_s, 3600);
+    make(u".tavolet-save-2b"_s, 0);       // another instance may be saving right now
+    make(u".tavolet-save-x.ini"_s, 3600); // the playlist of the task ".tavolet-save-x"
+    make(u"song.ini.tmp-abc"_s, 3600);    // written by an earlier version
     make(u"早操.ini.tmp-1x"_s, 3600);
     make(u"date.ini.tmp-new"_s, 0); // another instance may be saving right now
     make(u"song.ini"_s, 3600);
     make(u"notes.tmp-old"_s, 3600);   // not ours
     make(u"a.ini.tmp-b.ini"_s, 3600); // the playlist of the task "a.ini.tmp-b"
     RemoveStaleTempFiles(dir.path());
-    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     left.sort();
-    QStringList expected{u"a.ini.tmp-b.ini"_s, u"date.ini.tmp-new"_s, u"notes.tmp-old"_s,
-                         u"song.ini"_s};
+    QStringList expected{u".tavolet-save-2b"_s, u".tavolet-save-x.ini"_s, u"a.ini.tmp-b.ini"_s,
+                         u"date.ini.tmp-new"_s, u"notes.tmp-old"_s,       u"song.ini"_s};
     expected.sort();
     QCOMPARE(left, expected);
 }

@@ -1,3 +1,4 @@
+#include "ini/savefailure.h"
 #include "playlist.h"
 #include "storetestutil.h"
 #include "taskedit.h"
@@ -29,6 +30,7 @@ private slots:
     void acceptsOrdinaryNames();
     void deletesThePlaylistFile();
     void unreadableFileIsNotReplaced();
+    void longWindowsNameReadsAndSaves();
 };
 
 void TestPlaylist::writesTheBytesWindowsWrites()
@@ -163,7 +165,7 @@ void TestPlaylist::refusesHostileNames_data()
                                 u"Date"_s,
                                 u"复选控制"_s,
                                 u"定时器时间设置"_s,
-                                QString(80, u'早')})
+                                QString(84, u'早')})
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -226,6 +228,35 @@ void TestPlaylist::unreadableFileIsNotReplaced()
     QVERIFY(!WritePlaylist(tmp.path(), u"t"_s, {u"a"_s}));
     QVERIFY(QFileInfo(tmp.filePath(u"t.ini"_s)).isDir());
     QVERIFY(ReadPlaylist(tmp.path(), u"t"_s).isEmpty());
+}
+
+void TestPlaylist::longWindowsNameReadsAndSaves()
+{
+    // 249 bytes as a file name with ".ini": the limit leaves no room for a temporary file
+    // named after it, which the save must not need.
+    const QString name = u"LongName-ABCDEFGHIJK"_s + QString(75, u'长');
+    QCOMPARE(QFile::encodeName(name + u".ini"_s).size(), 249);
+    QTemporaryDir tmp;
+    // As the Windows program wrote it: GBK, CR LF.
+    QVERIFY(writeBytes(tmp.filePath(name + u".ini"_s),
+                       "[\xb8\xe8\xc7\xfa]\r\n\xb8\xe8\xc7\xfa\xc3\xfb\xb3\xc6"
+                       "0=D:\\bell.mp3\r\n"
+                       "\xb8\xe8\xc7\xfa\xc3\xfb\xb3\xc6"
+                       "1=D:\\march.mp3\r\n"
+                       "[\xb6\xe0\xc3\xbd\xcc\xe5\xce\xc4\xbc\xfe\xca\xfd\xc1\xbf]\r\n"
+                       "\xca\xfd\xc1\xbf=2\r\n"));
+    QVERIFY(IsValidTaskName(name));
+    QCOMPARE(ReadPlaylist(tmp.path(), name), (QStringList{u"D:\\bell.mp3"_s, u"D:\\march.mp3"_s}));
+    QVERIFY(WritePlaylist(tmp.path(), name, {u"D:\\bell.mp3"_s, u"D:\\march.mp3"_s, u"/x.mp3"_s}));
+    QCOMPARE(ReadPlaylist(tmp.path(), name).size(), 3);
+    QCOMPARE(filesIn(tmp.path()), QStringList{name + u".ini"_s});
+
+    // One that cannot be a file name at all says so.
+    const QString tooLong = QString(84, u'长');
+    QVERIFY(!WritePlaylist(tmp.path(), tooLong, {u"x"_s}));
+    QVERIFY2(SaveFailureMessage(u"播放列表"_s).contains(u"文件名太长"_s),
+             qPrintable(SaveFailureMessage(u"播放列表"_s)));
+    QCOMPARE(filesIn(tmp.path()), QStringList{name + u".ini"_s});
 }
 
 QTEST_APPLESS_MAIN(TestPlaylist)

@@ -1,4 +1,5 @@
 #include "dumpcommand.h"
+#include "importholidayscommand.h"
 #include "plancommand.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,8 @@ void printUsage()
 {
     std::fputs("usage: tavolet-cli dump [--data DIR]\n"
                "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
-               "--to \"YYYY-MM-DD HH:MM:SS\"\n",
+               "--to \"YYYY-MM-DD HH:MM:SS\"\n"
+               "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n",
                stderr);
 }
 
@@ -33,6 +35,8 @@ int main(int argc, char* argv[])
         return runDump(args);
     if (command == u"plan")
         return runPlan(args);
+    if (command == u"import-holidays")
+        return runImportHolidays(args);
     printUsage();
     return 2;
 }

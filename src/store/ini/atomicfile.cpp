@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include "savefailure.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,6 +24,8 @@ bool writeAll(int fd, const QByteArray& bytes)
         const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC; // nothing written without an error: no room left
         if (n <= 0)
             return false;
         data += n;
@@ -30,10 +34,19 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+}
+
+// The temporary file is named apart from the target, so that its name does not grow with
+// the target's: a file name that fits the file system always leaves room for a save.
 int createTemporary(const QByteArray& path, QByteArray& tempPath)
 {
+    const QByteArray prefix = folderOf(path) + '/' + QByteArray(kTemporaryPrefix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tempPath = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -43,9 +56,7 @@ int createTemporary(const QByteArray& path, QByteArray& tempPath)
 
 void syncFolder(const QByteArray& path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -59,18 +70,28 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp;
     const int fd = createTemporary(target, temp);
-    if (fd < 0)
+    if (fd < 0) {
+        recordSaveFailure(path, errno);
         return false;
+    }
     struct stat old
     {
     };
     if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(temp.constData());
+        recordSaveFailure(path, error);
         return false;
     }
     syncFolder(target);

@@ -1,6 +1,7 @@
 #include "inidocument.h"
 
 #include "inisyntax.h"
+#include "savefailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,8 +54,10 @@ std::optional<IniDocument> IniDocument::openForEdit(const QString& path)
 {
     bool found = false;
     IniDocument doc = fromFile(path, &found);
-    if (!found && QFileInfo::exists(path))
+    if (!found && QFileInfo::exists(path)) {
+        recordSaveFailure(path, SaveFailure::Unreadable);
         return std::nullopt;
+    }
     return doc;
 }
 
