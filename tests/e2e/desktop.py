@@ -238,6 +238,21 @@ class Monitor:
             t += window
         return None
 
+    def hertz(self, t_from, t_to):
+        # The pitch of a sine in the span, from the rising zero crossings of the left channel.
+        import array
+        first = max(0, int((t_from - self.t0) * self.RATE)) * 4
+        last = max(first, int((t_to - self.t0) * self.RATE) * 4)
+        self.out.flush()
+        with open(self.path, "rb") as f:
+            f.seek(first)
+            data = f.read(last - first)
+        left = array.array("h", data[: len(data) // 4 * 4])[::2]
+        ups = [i for i in range(1, len(left)) if left[i - 1] < 0 <= left[i]]
+        if len(ups) < 2:
+            return 0.0
+        return (len(ups) - 1) * self.RATE / (ups[-1] - ups[0])
+
     def stop(self):
         self.proc.terminate()
         self.proc.wait(timeout=5)
