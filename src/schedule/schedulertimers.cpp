@@ -55,6 +55,13 @@ void SchedulerTimers::stopSeconds()
     m_base.kill(kSecondDriverId);
 }
 
+void SchedulerTimers::setLeadMs(int leadMs)
+{
+    m_leadMs = qMax(0, leadMs);
+    if (m_secondsOn)
+        armDriver();
+}
+
 void SchedulerTimers::onBaseExpiry(unsigned id)
 {
     if (id == kSecondDriverId)
@@ -65,7 +72,7 @@ void SchedulerTimers::onBaseExpiry(unsigned id)
 
 void SchedulerTimers::runDueSeconds()
 {
-    const SecondGuard::Plan plan = m_guard.plan(floorDiv(m_clock.nowMs(), 1000));
+    const SecondGuard::Plan plan = m_guard.plan(floorDiv(readingMs(), 1000));
     bool takeUp = m_takeUpNext || plan.jumped;
     m_takeUpNext = false;
     for (qint64 s = plan.first; s <= plan.last && m_secondsOn; ++s) {
@@ -82,7 +89,7 @@ void SchedulerTimers::runDueSeconds()
 
 void SchedulerTimers::armDriver()
 {
-    const qint64 now = m_clock.nowMs();
+    const qint64 now = readingMs();
     const qint64 intoSecond = now - floorDiv(now, 1000) * 1000;
     m_base.arm(kSecondDriverId, static_cast<int>(1000 - intoSecond + m_offsetMs));
 }

@@ -31,6 +31,10 @@ public:
     void setSecondHandler(SecondHandler handler) { m_second = std::move(handler); }
     void startSeconds();
     void stopSeconds();
+    // Hands each second over leadMs before it begins on the wall clock, for an output that
+    // takes that long to be heard (a multi-room stream with a fixed buffer). 0 by default.
+    void setLeadMs(int leadMs);
+    int leadMs() const { return m_leadMs; }
     bool secondsRunning() const { return m_secondsOn; }
 
     const Clock& clock() const { return m_clock; }
@@ -40,10 +44,12 @@ private:
     void onBaseExpiry(unsigned id);
     void runDueSeconds();
     void armDriver();
+    qint64 readingMs() const { return m_clock.nowMs() + m_leadMs; }
 
     const Clock& m_clock;
     TimerFacility& m_base;
     int m_offsetMs;
+    int m_leadMs = 0;
     SecondGuard m_guard;
     SecondHandler m_second;
     bool m_secondsOn = false;

@@ -78,6 +78,7 @@ private slots:
     void clockSteps();
     void stoppedSecondsCatchUpWhenStartedAgain();
     void otherIdsStayPeriodic();
+    void leadHandsSecondsEarly();
     void daylightSavingInBerlin();
 };
 
@@ -178,6 +179,17 @@ void TestSchedulerTimers::otherIdsStayPeriodic()
     rig.timers.kill(9);
     rig.base.advanceBy(9000);
     QCOMPARE(rig.seconds(9).size(), 3);
+}
+
+void TestSchedulerTimers::leadHandsSecondsEarly()
+{
+    Rig rig(kStartSecs * 1000 + 100);
+    rig.timers.setLeadMs(1000);
+    rig.base.advanceBy(3000);
+    // Second s is handed over 2 ms into the wall second before it.
+    QCOMPARE(rig.seconds(0), Rig::range(kStartSecs + 2, kStartSecs + 4));
+    for (const Handled& h : rig.log)
+        QCOMPARE(h.atMs - (h.secs - 1) * 1000, qint64(2));
 }
 
 void TestSchedulerTimers::daylightSavingInBerlin()
