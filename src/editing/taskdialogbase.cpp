@@ -2,6 +2,7 @@
 
 #include "controlid.h"
 #include "ini/savefailure.h"
+#include "pickertyping.h"
 #include "userprompts.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,7 @@ QDateTimeEdit* makePicker(QWidget* parent, int id, const QString& format, bool c
     picker->setDisplayFormat(format);
     picker->setCalendarPopup(calendar);
     picker->setDateTime(QDateTime::currentDateTime());
+    PickerTyping::install(picker);
     return picker;
 }
 } // namespace

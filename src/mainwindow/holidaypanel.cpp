@@ -5,6 +5,7 @@
 #include "groupcheckbox.h"
 #include "holidays.h"
 #include "ini/savefailure.h"
+#include "pickertyping.h"
 #include "userprompts.h"
 #include "workdays.h"
 
@@ -67,6 +68,7 @@ HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString data
         placeControl(new QDateEdit(QDate::currentDate(), form), 1006, units, 183, 205, 105, 17);
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(u"yyyy-MM-dd"_s);
+    PickerTyping::install(m_picker);
     // Above the picker, in the free band beside "一年内": the kind of date "增加" adds.
     m_kind = placeControl(new QComboBox(form), 0, units, 183, 191, 105, 12);
     m_kind->setObjectName(u"holidayKind"_s);

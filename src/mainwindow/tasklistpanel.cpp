@@ -53,6 +53,7 @@ TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, QString da
       m_list(placeControl(new CListCtrlCl(form), 1001, units, 12, 17, 536, 104))
 {
     placeControl(new QLabel(u"点击表格标题栏可以进行排序"_s, form), 0, units, 419, 6, 113, 11);
+    placeControl(new QLabel(u" 定时播放任务设置:"_s, form), 0, units, 15, 131, 72, 9);
     for (const ButtonSpec& spec : kButtons)
         m_buttons.insert(spec.id,
                          placeControl(new QPushButton(QString::fromUtf16(spec.text), form), spec.id,
