@@ -86,6 +86,11 @@ void TaskDialogBase::createControls(bool withUrl)
 
     m_playlist = make<QListWidget>(this, ControlId::Playlist);
     m_playlist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Paths share their long folder part; the file name at the end tells them apart, so an
+    // entry too long for the box loses its middle, and the whole path is its tooltip.
+    m_playlist->setTextElideMode(Qt::ElideMiddle);
+    m_playlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_playlist->setWordWrap(false);
     connect(make<QPushButton>(this, ControlId::AddMedia, u"添加媒体文件"_s), &QPushButton::clicked,
             this, &TaskDialogBase::addMediaFiles);
     connect(make<QPushButton>(this, ControlId::RemoveEntry, u"删除"_s), &QPushButton::clicked, this,
@@ -159,7 +164,15 @@ void TaskDialogBase::setWeekdaysEnabled(bool enabled)
 void TaskDialogBase::setPlaylistEntries(const QStringList& entries)
 {
     m_playlist->clear();
-    m_playlist->addItems(entries);
+    appendEntries(entries);
+}
+
+void TaskDialogBase::appendEntries(const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        auto* item = new QListWidgetItem(entry, m_playlist);
+        item->setToolTip(entry);
+    }
 }
 
 QStringList TaskDialogBase::playlistEntries() const
@@ -187,7 +200,7 @@ void TaskDialogBase::addMediaFiles()
     if (files.isEmpty())
         return;
     m_playlist->setUpdatesEnabled(false);
-    m_playlist->addItems(files);
+    appendEntries(files);
     m_playlist->setUpdatesEnabled(true);
 }
 
@@ -201,7 +214,7 @@ void TaskDialogBase::removeSelectedEntry()
 void TaskDialogBase::addUrl()
 {
     if (!m_url->text().isEmpty())
-        m_playlist->addItem(m_url->text());
+        appendEntries({m_url->text()});
 }
 
 bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
