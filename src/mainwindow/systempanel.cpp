@@ -46,7 +46,7 @@ SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, QString dataDi
     connect(m_volume, &QSlider::actionTriggered, this, [this] {
         const int position = m_volume->sliderPosition();
         m_volumeLabel->setText(QString::number(position));
-        SetSystemVolume(position);
+        m_volumeSetter.request(position);
     });
 }
 
