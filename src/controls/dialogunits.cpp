@@ -28,10 +28,22 @@ DialogUnits::DialogUnits(const QFont& font)
     m_baseX = std::max(1, static_cast<int>(std::lround(em / 2.0)));
 }
 
+QStringList DialogUnits::songFamilies()
+{
+    // A Song (Ming) face first, as the forms ask for, then the sans faces every CJK desktop
+    // has. The package brings one of the Song faces.
+    return {u"SimSun"_s,
+            u"宋体"_s,
+            u"Noto Serif CJK SC"_s,
+            u"AR PL UMing CN"_s,
+            u"WenQuanYi Micro Hei"_s,
+            u"Noto Sans CJK SC"_s};
+}
+
 QFont DialogUnits::dialogFont()
 {
     QFont font;
-    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setFamilies(songFamilies());
     font.setPointSize(9);
     return font;
 }

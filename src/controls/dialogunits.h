@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 
 // Converts dialog-template units into pixels, for the main form and the dialogs alike: one
 // horizontal unit is a quarter of the dialog font's average character width, one vertical unit
@@ -16,6 +17,8 @@ public:
 
     // 9 points, "宋体", with the CJK faces of a Linux desktop as fallbacks.
     static QFont dialogFont();
+    // "宋体" and the faces that stand in for it, best first.
+    static QStringList songFamilies();
 
     int x(int units) const;
     int y(int units) const;

@@ -131,11 +131,32 @@ void CLedClock::paintCells(QPainter& painter, const Cells& cells, const QList<QI
                           pictures.at(cells.at(k)));
 }
 
-void CLedClock::paintEvent(QPaintEvent*)
+void CLedClock::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintCells(painter, cellsFor(m_now()), pictures(), size(),
-               palette().color(QPalette::WindowText));
+    painter.setClipRegion(event->region());
+    m_shown = cellsFor(m_now());
+    m_shownValid = true;
+    paintCells(painter, m_shown, pictures(), size(), palette().color(QPalette::WindowText));
+}
+
+void CLedClock::updateChangedCells()
+{
+    // Most seconds change one or two digits: only their cells are painted and sent to the
+    // screen, not the whole clock.
+    const Cells now = cellsFor(m_now());
+    const int cellWidth = width() / 18;
+    if (!m_shownValid || cellWidth <= 0) {
+        update();
+        return;
+    }
+    QRegion changed;
+    for (int k = 0; k < CellCount; ++k) {
+        if (now.at(k) != m_shown.at(k))
+            changed += QRect(k * cellWidth, 0, cellWidth, height());
+    }
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void CLedClock::timerEvent(QTimerEvent* event)
@@ -144,7 +165,7 @@ void CLedClock::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
         return;
     }
-    update();
+    updateChangedCells();
     scheduleTick();
 }
 

@@ -59,6 +59,7 @@ protected:
 
 private:
     void scheduleTick();
+    void updateChangedCells();
     const QList<QImage>& pictures() const;
 
     QColor m_digitColour{0, 255, 0};
@@ -66,4 +67,7 @@ private:
     mutable qreal m_picturesRatio = 0;
     std::function<QDateTime()> m_now;
     QBasicTimer m_timer;
+    // The cells last painted.
+    Cells m_shown{};
+    bool m_shownValid = false;
 };

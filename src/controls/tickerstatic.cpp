@@ -29,7 +29,7 @@ void CTickerStatic::startSteps()
     // A restart replaces the pending step, so a step of the old delay never arrives. Nobody
     // sees a hidden ticker (the window in the tray): it then waits without waking the process.
     if (m_running && isVisible())
-        m_timer.start(m_delay, Qt::PreciseTimer, this);
+        m_timer.start(m_delay * stepsPerFrame(), Qt::PreciseTimer, this);
     else
         m_timer.stop();
 }
@@ -67,23 +67,49 @@ int CTickerStatic::HitTest(int x) const
     return -1;
 }
 
+int CTickerStatic::stepsPerFrame() const
+{
+    // Each repaint wakes the window system and the process; a frame every 20 ms cost as
+    // much as the rest of the program. Short steps are shown a few at a time instead, at
+    // no more than kFramesPerSecond frames, so the text keeps its speed.
+    const int frame = 1000 / kFramesPerSecond;
+    return m_delay >= frame ? 1 : (frame + m_delay - 1) / m_delay;
+}
+
 void CTickerStatic::scrollStep()
+{
+    scrollSteps(1);
+}
+
+void CTickerStatic::scrollSteps(int steps)
 {
     if (segmentCount() == 0)
         return;
-    if (m_speed > 0) {
-        --m_offset;
-        if (m_offset + textWidth() < 0)
-            m_offset = width();
-        scroll(-1, 0);
-    } else {
-        ++m_offset;
-        if (m_offset > width()) {
-            m_offset = -textWidth();
-            update();
+    int moved = 0;
+    bool wrapped = false;
+    for (int i = 0; i < steps; ++i) {
+        if (m_speed > 0) {
+            --m_offset;
+            --moved;
+            if (m_offset + textWidth() < 0) {
+                m_offset = width();
+                wrapped = true;
+            }
+        } else {
+            ++m_offset;
+            ++moved;
+            if (m_offset > width()) {
+                m_offset = -textWidth();
+                wrapped = true;
+            }
         }
-        scroll(1, 0);
     }
+    // The pixels on screen move; only the uncovered strip is painted. After a wrap the line
+    // starts afresh, which the whole control shows.
+    if (wrapped)
+        update();
+    else
+        scroll(moved, 0);
 }
 
 void CTickerStatic::timerEvent(QTimerEvent* event)
@@ -92,5 +118,5 @@ void CTickerStatic::timerEvent(QTimerEvent* event)
         CColorTextStatic::timerEvent(event);
         return;
     }
-    scrollStep();
+    scrollSteps(stepsPerFrame());
 }

@@ -28,8 +28,11 @@ public:
     // The segment under client x, or -1.
     int HitTest(int x) const;
 
-    // One scroll step, as the step timer performs it.
+    // One scroll step of one pixel.
     void scrollStep();
+    // Most frames a second the ticker draws; faster speeds move several pixels a frame.
+    static constexpr int kFramesPerSecond = 25;
+    int stepsPerFrame() const;
 
 protected:
     int lineOrigin() const override { return m_offset; }
@@ -39,6 +42,7 @@ protected:
 
 private:
     void startSteps();
+    void scrollSteps(int steps);
 
     bool m_running = false;
     int m_speed = 0;

@@ -1,10 +1,21 @@
 #include "mediafiledialog.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 using namespace Qt::Literals::StringLiterals;
 
 MediaFileDialog::MediaFileDialog(QWidget* parent) : QFileDialog(parent)
 {
     setObjectName(u"tavoletMediaFileDialog"_s);
+    setWindowTitle(u"打开"_s);
+    // Sizes, kinds and dates help to tell recordings apart.
+    setViewMode(QFileDialog::Detail);
+    // Wide enough for the whole modification date ("2026/12/25 08:00") beside the names.
+    resize(720, 440);
+    if (auto* files = findChild<QTreeView*>(u"treeView"_s))
+        files->header()->resizeSection(
+            3, files->fontMetrics().horizontalAdvance(u"2026/12/25 08:00"_s) + 24);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
     // The display texts already name their patterns, so the patterns are not shown twice.

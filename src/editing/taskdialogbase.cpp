@@ -2,6 +2,7 @@
 
 #include "controlid.h"
 #include "ini/savefailure.h"
+#include "pickertyping.h"
 #include "userprompts.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,7 @@ QDateTimeEdit* makePicker(QWidget* parent, int id, const QString& format, bool c
     picker->setDisplayFormat(format);
     picker->setCalendarPopup(calendar);
     picker->setDateTime(QDateTime::currentDateTime());
+    PickerTyping::install(picker);
     return picker;
 }
 } // namespace
@@ -84,6 +86,11 @@ void TaskDialogBase::createControls(bool withUrl)
 
     m_playlist = make<QListWidget>(this, ControlId::Playlist);
     m_playlist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Paths share their long folder part; the file name at the end tells them apart, so an
+    // entry too long for the box loses its middle, and the whole path is its tooltip.
+    m_playlist->setTextElideMode(Qt::ElideMiddle);
+    m_playlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_playlist->setWordWrap(false);
     connect(make<QPushButton>(this, ControlId::AddMedia, u"添加媒体文件"_s), &QPushButton::clicked,
             this, &TaskDialogBase::addMediaFiles);
     connect(make<QPushButton>(this, ControlId::RemoveEntry, u"删除"_s), &QPushButton::clicked, this,
@@ -157,7 +164,15 @@ void TaskDialogBase::setWeekdaysEnabled(bool enabled)
 void TaskDialogBase::setPlaylistEntries(const QStringList& entries)
 {
     m_playlist->clear();
-    m_playlist->addItems(entries);
+    appendEntries(entries);
+}
+
+void TaskDialogBase::appendEntries(const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        auto* item = new QListWidgetItem(entry, m_playlist);
+        item->setToolTip(entry);
+    }
 }
 
 QStringList TaskDialogBase::playlistEntries() const
@@ -185,7 +200,7 @@ void TaskDialogBase::addMediaFiles()
     if (files.isEmpty())
         return;
     m_playlist->setUpdatesEnabled(false);
-    m_playlist->addItems(files);
+    appendEntries(files);
     m_playlist->setUpdatesEnabled(true);
 }
 
@@ -199,7 +214,7 @@ void TaskDialogBase::removeSelectedEntry()
 void TaskDialogBase::addUrl()
 {
     if (!m_url->text().isEmpty())
-        m_playlist->addItem(m_url->text());
+        appendEntries({m_url->text()});
 }
 
 bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)

@@ -36,6 +36,7 @@ protected:
     void showValues(const TaskFormValues& values);
     void setWeekdaysEnabled(bool enabled);
     void setPlaylistEntries(const QStringList& entries);
+    void appendEntries(const QStringList& entries);
 
     // Shows the message that belongs to a refused name; false when the name was refused.
     bool acceptName(TaskEditor::NameCheck check);

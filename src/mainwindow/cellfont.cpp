@@ -1,5 +1,7 @@
 #include "cellfont.h"
 
+#include "dialogunits.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -9,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 QFont CellFont::make(int height, int width)
 {
     QFont font;
-    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setFamilies(DialogUnits::songFamilies());
     font.setPixelSize(std::max(1, height));
     // A half-width glyph of a square CJK face is half the height wide.
     if (width > 0 && height > 0)

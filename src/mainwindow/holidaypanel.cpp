@@ -5,6 +5,7 @@
 #include "groupcheckbox.h"
 #include "holidays.h"
 #include "ini/savefailure.h"
+#include "pickertyping.h"
 #include "userprompts.h"
 #include "workdays.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,15 +60,21 @@ HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString data
     placeControl(new QLabel(u"一年内"_s, form), 0, units, 14, 193, 25, 8);
     m_dates = placeControl(new QListWidget(form), 1081, units, 13, 205, 136, 36);
     m_dates->setSortingEnabled(true);
-    m_dates->setFlow(QListView::TopToBottom);
+    // Two dates a row, read left to right and scrolled up and down: the box is low and
+    // wide, and a horizontal scroll bar would take a third of its height.
+    m_dates->setFlow(QListView::LeftToRight);
     m_dates->setWrapping(true);
     m_dates->setResizeMode(QListView::Adjust);
+    m_dates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_dates->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_dates->installEventFilter(this);
+    fitDateGrid();
     placeControl(new QLabel(u"日历"_s, form), 0, units, 159, 207, 22, 8);
     m_picker =
         placeControl(new QDateEdit(QDate::currentDate(), form), 1006, units, 183, 205, 105, 17);
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(u"yyyy-MM-dd"_s);
+    PickerTyping::install(m_picker);
     // Above the picker, in the free band beside "一年内": the kind of date "增加" adds.
     m_kind = placeControl(new QComboBox(form), 0, units, 183, 191, 105, 12);
     m_kind->setObjectName(u"holidayKind"_s);
@@ -128,10 +136,26 @@ void HolidayPanel::recolourWorkdays()
     }
 }
 
+void HolidayPanel::fitDateGrid()
+{
+    // Room for the scroll bar is kept, so that its coming and going never moves the dates.
+    const int scrollBar =
+        m_dates->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_dates);
+    const int width = m_dates->contentsRect().width() - scrollBar;
+    // A pixel less than half: two full cells must fit, or the list wraps after each date.
+    const QSize cell(std::max(1, width / 2 - 1), m_dates->fontMetrics().height() + 1);
+    if (m_dates->gridSize() != cell)
+        m_dates->setGridSize(cell);
+}
+
 bool HolidayPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_dates && event->type() == QEvent::EnabledChange)
         recolourWorkdays();
+    if (watched == m_dates &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+         event->type() == QEvent::StyleChange))
+        fitDateGrid();
     return QObject::eventFilter(watched, event);
 }
 

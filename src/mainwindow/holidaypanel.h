@@ -53,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Two columns of dates across the list's width, one text line high.
+    void fitDateGrid();
     // Make-up workdays are blue while the list is enabled, and greyed with it otherwise.
     QColor workdayColour() const;
     void recolourWorkdays();

@@ -7,6 +7,7 @@
 #include "programicons.h"
 #include "tavoletview.h"
 #include "truecolortoolbar.h"
+#include "windowsize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,11 +30,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     setObjectName(u"mainFrame"_s);
     setWindowTitle(ProductInfo::windowTitle());
     setWindowIcon(ProgramIcon());
-    // No maximize box: the form has one fixed layout.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     setMinimumSize(kMinWidth, kMinHeight);
+    // The size is kept a moment after the last change, not at every step of a drag.
+    m_sizeSave.setSingleShot(true);
+    m_sizeSave.setInterval(1000);
+    connect(&m_sizeSave, &QTimer::timeout, this, &CMainFrame::saveWindowSize);
     createMenus();
     createToolBar();
     createStatusBar();
@@ -52,14 +53,52 @@ void CMainFrame::setView(CTavoletView* view)
             it.value()->setEnabled(view->hasCommand(it.key()));
     connect(view, &CTavoletView::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
-    // Fit the frame around the form, no smaller than the minimum, centred on the screen.
+    // Fit the frame around the form, no smaller than the minimum, or restore the size it
+    // was closed at; no larger than the screen, centred on it.
     adjustSize();
-    resize(size().expandedTo(minimumSize()));
+    QSize wanted = size().expandedTo(minimumSize());
+    const WindowSize stored = WindowSize::read(view->dataDir());
+    if (stored.size.isValid())
+        wanted = stored.size.expandedTo(minimumSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        wanted = wanted.boundedTo(available.size()).expandedTo(minimumSize());
+        resize(wanted);
         QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(available.center());
         move(frame.topLeft());
+    } else {
+        resize(wanted);
     }
+    if (stored.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    m_sizeRestored = true;
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_sizeRestored && m_view)
+        m_sizeSave.start();
+}
+
+bool CMainFrame::saveWindowSize()
+{
+    m_sizeSave.stop();
+    if (!m_view || !m_sizeRestored)
+        return false;
+    WindowSize current;
+    current.maximized = isMaximized();
+    // A maximized or minimized window keeps the size it returns to.
+    current.size = (isMaximized() || isMinimized()) ? normalGeometry().size() : size();
+    if (!current.size.isValid())
+        return false;
+    if (current.size == m_savedSize.size && current.maximized == m_savedSize.maximized)
+        return true;
+    if (!current.write(m_view->dataDir()))
+        return false;
+    m_savedSize = current;
+    return true;
 }
 
 QLabel* CMainFrame::statusPane(int index) const
@@ -271,6 +310,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(u"exitQuestion"_s);
     box.setDefaultButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes)
+    if (box.exec() == QMessageBox::Yes) {
+        saveWindowSize();
         m_exit(0);
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "windowsize.h"
+
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 
@@ -40,10 +43,13 @@ public:
     // What a later start of the program on the same data folder asks for: the window
     // restored (from the tray too), raised and active, and an open dialog above it.
     void bringToFront();
+    // Writes the window's size into the data folder now; true when the file holds it.
+    bool saveWindowSize();
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createMenus();
@@ -61,4 +67,7 @@ private:
     QList<QLabel*> m_panes;
     QHash<int, QAction*> m_actions;
     std::function<void(int)> m_exit;
+    QTimer m_sizeSave;
+    WindowSize m_savedSize;
+    bool m_sizeRestored = false;
 };

@@ -5,6 +5,7 @@
 #include "ini/savefailure.h"
 #include "ledclock.h"
 #include "linkstatic.h"
+#include "pickertyping.h"
 #include "productinfo.h"
 #include "shutdowntime.h"
 #include "shutdowntimesetting.h"
@@ -38,13 +39,14 @@ SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, QString dataDi
     // A time edit works in UTC unless told otherwise; the shutdown time is local.
     m_picker->setTimeSpec(Qt::LocalTime);
     m_picker->setDisplayFormat(u"HH:mm:ss"_s);
+    PickerTyping::install(m_picker);
     connect(m_setShutdown, &QPushButton::clicked, this, &SystemPanel::setShutdownTime);
     // Only the user's own moves set the system volume; the controller moves it with a value
     // it has already applied, and a restore must never change the volume.
     connect(m_volume, &QSlider::actionTriggered, this, [this] {
         const int position = m_volume->sliderPosition();
         m_volumeLabel->setText(QString::number(position));
-        SetSystemVolume(position);
+        m_volumeSetter.request(position);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "volumesetter.h"
+
 #include <QObject>
 
 class CLedClock;
@@ -29,6 +31,7 @@ public:
     CLinkStatic* downloadLink() const { return m_link; }
     CLedClock* clock() const { return m_clock; }
     QString shutdownTime() const { return m_shutdownTime; }
+    VolumeSetter& volumeSetter() { return m_volumeSetter; }
 
     // Reads the stored shutdown time and shows it, on today's date, in the picker.
     void restoreShutdownTime(qint64 nowSecs);
@@ -49,4 +52,6 @@ private:
     QPushButton* m_setShutdown;
     CLinkStatic* m_link;
     CLedClock* m_clock;
+    // Last: its thread ends before the controls go.
+    VolumeSetter m_volumeSetter;
 };

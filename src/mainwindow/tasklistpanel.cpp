@@ -8,6 +8,7 @@
 #include "listctrlcl.h"
 #include "taskfile.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,6 +54,7 @@ TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, QString da
       m_list(placeControl(new CListCtrlCl(form), 1001, units, 12, 17, 536, 104))
 {
     placeControl(new QLabel(u"点击表格标题栏可以进行排序"_s, form), 0, units, 419, 6, 113, 11);
+    placeControl(new QLabel(u" 定时播放任务设置:"_s, form), 0, units, 15, 131, 72, 9);
     for (const ButtonSpec& spec : kButtons)
         m_buttons.insert(spec.id,
                          placeControl(new QPushButton(QString::fromUtf16(spec.text), form), spec.id,
@@ -81,6 +83,38 @@ void TaskListPanel::setUpColumns()
     m_list->SetHeaderFont(18, 0);
     m_list->SetHeaderTextColour(QColor(255, 255, 255));
     m_list->SetCellFont(15, 0);
+    m_list->viewport()->installEventFilter(this);
+    fitColumns();
+}
+
+void TaskListPanel::fitColumns()
+{
+    // The columns share the list's width in the proportions of their laid-out widths, so
+    // that every column stays in sight, without a horizontal scroll bar, at any width.
+    const int count = static_cast<int>(std::size(kColumns));
+    if (m_list->items()->columnCount() < count)
+        return;
+    int laidOut = 0;
+    for (const ColumnSpec& column : kColumns)
+        laidOut += column.width;
+    const int available = m_list->viewport()->width();
+    if (available <= 0 || available == m_fittedWidth)
+        return;
+    m_fittedWidth = available;
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        const int width =
+            i + 1 < count ? kColumns[i].width * available / laidOut : std::max(1, available - used);
+        m_list->setColumnWidth(i, width);
+        used += width;
+    }
+}
+
+bool TaskListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QObject::eventFilter(watched, event);
 }
 
 void TaskListPanel::fill(TaskFilter filter)

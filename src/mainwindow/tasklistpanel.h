@@ -44,11 +44,16 @@ public:
     void removeDisplayedRow(int row) override;
     int selectionMark() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Double-click on the list: the modify command, for the row recorded by the click.
     void modifyRequested();
 
 private:
+    void fitColumns();
+
     QString m_dataDir;
     const Clock& m_clock;
     CListCtrlCl* m_list;
@@ -56,4 +61,5 @@ private:
     int m_sortColumn = -1;
     bool m_ascending = true;
     int m_selectedRow = -1;
+    int m_fittedWidth = -1;
 };

@@ -1,5 +1,6 @@
 #include "tavoletapp.h"
 
+#include "chineseui.h"
 #include "datadir.h"
 #include "mainframe.h"
 #include "playerwarmup.h"
@@ -9,11 +10,7 @@
 #include "tavoletview.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
-
-using namespace Qt::Literals::StringLiterals;
 
 CTavoletApp::CTavoletApp() = default;
 CTavoletApp::~CTavoletApp() = default;
@@ -21,10 +18,8 @@ CTavoletApp::~CTavoletApp() = default;
 bool CTavoletApp::InitInstance()
 {
     QCoreApplication::setApplicationName(ProductInfo::appTitle());
-    // The program speaks Chinese whatever the locale: Qt's own buttons too ("是", "否").
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    // The program speaks Chinese whatever the session's language, Qt's own texts too.
+    ChineseUi::install(*QCoreApplication::instance());
 
     ViewEnvironment environment;
     environment.dataDir = ResolveDataDir();

@@ -45,7 +45,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_env(std::move(environment)), m_units(DialogUnits::dialogFont())
+    : QWidget(parent), m_env(std::move(environment)), m_units(DialogUnits::dialogFont()),
+      m_stretch(this, m_units, m_units.rect(0, 0, 549, 375).size())
 {
     setObjectName(u"form101"_s);
     setFont(DialogUnits::dialogFont());
@@ -148,6 +149,15 @@ void CTavoletView::OnInitialUpdate()
     m_scheduler->start();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
+    // Every control has its place now (the group's check box sits on its group box).
+    setMinimumSize(formSize());
+    m_stretch.capture(m_taskList->list(), findChild<QWidget*>(u"idc1037"_s), m_playback->ticker());
+}
+
+void CTavoletView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_stretch.apply();
 }
 
 void CTavoletView::reloadData()

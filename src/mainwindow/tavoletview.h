@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogunits.h"
+#include "formstretch.h"
 #include "hiddencontrols.h"
 #include "holidaytable.h"
 #include "taskrecord.h"
@@ -87,6 +88,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createOptionBoxes();
@@ -95,6 +97,7 @@ private:
 
     ViewEnvironment m_env;
     DialogUnits m_units;
+    FormStretch m_stretch;
     TaskTable m_tasks;
     HolidayTable m_holidays;
     std::unique_ptr<Clock> m_ownClock;

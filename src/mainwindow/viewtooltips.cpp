@@ -69,8 +69,14 @@ void ViewToolTips::show()
 {
     if (!m_current || !m_current->isVisible())
         return;
-    m_tip->setText(m_texts.value(m_current));
-    m_tip->adjustSize();
+    const QString text = m_texts.value(m_current);
+    m_tip->setText(text);
+    // A word-wrapped label picks a narrow width of its own; the tip takes the width its text
+    // needs, up to the maximum, and wraps only beyond it.
+    const int chrome = 2 * (m_tip->margin() + m_tip->frameWidth());
+    const int wanted = m_tip->fontMetrics().horizontalAdvance(text) + chrome + 1;
+    const int width = std::min(kMaxWidth, wanted);
+    m_tip->resize(width, m_tip->heightForWidth(width));
     m_tip->move(QCursor::pos() + QPoint(0, 20));
     m_tip->show();
 }

@@ -122,8 +122,9 @@ private slots:
 
     void refreshesAsEachSecondBegins()
     {
+        // Only cells that change are painted: the seconds' last digit must be in sight.
         CountingClock clock;
-        clock.resize(180, 20);
+        clock.resize(190, 20);
         clock.show();
         QVERIFY(QTest::qWaitForWindowExposed(&clock));
         QTRY_VERIFY(clock.paints > 0);

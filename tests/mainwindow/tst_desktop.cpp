@@ -46,7 +46,6 @@ void TestDesktop::windowShowsWithTitleAndMinimumSize()
     QCOMPARE(frame->windowTitle(), u"Mirelu多媒体定时播放系统"_s);
     QCOMPARE(frame->minimumSize(), QSize(840, 680));
     QVERIFY(frame->width() >= 840 && frame->height() >= 680);
-    QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
     frame->resize(500, 400);
     QTRY_VERIFY(frame->width() >= 840 && frame->height() >= 680);
 }

@@ -1,0 +1,100 @@
+#include "chineseui.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool g_loaded = false;
+
+// Texts that Qt's Chinese translation of this Qt version lacks.
+class MissingTexts final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* = nullptr,
+                      int = -1) const override
+    {
+        const QLatin1StringView ctx(context ? context : "");
+        const QLatin1StringView text(sourceText ? sourceText : "");
+        if (ctx == "QAbstractFileIconProvider"_L1 || ctx == "QFileSystemModel"_L1) {
+            if (text == "Folder"_L1)
+                return u"文件夹"_s;
+            if (text == "Drive"_L1)
+                return u"驱动器"_s;
+            if (text == "File"_L1)
+                return u"文件"_s;
+            if (text == "Unknown"_L1)
+                return u"未知"_s;
+        }
+        return {};
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+// The file model formats its "修改日期" column with the session's locale; under an English or
+// C session that would read "25 Dec 2026". This shows the dates in the program's locale.
+class ChineseDates final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)),
+                                          QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Gives every Qt file chooser of the program the Chinese dates before it is first shown.
+class FileDialogWatcher final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched);
+                dialog && dialog->testOption(QFileDialog::DontUseNativeDialog) &&
+                !dialog->proxyModel())
+                dialog->setProxyModel(new ChineseDates(dialog));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void ChineseUi::install(QCoreApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* qtTexts = new QTranslator(&app);
+    g_loaded = qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (g_loaded)
+        QCoreApplication::installTranslator(qtTexts);
+    // Installed last, asked first: only the texts it knows.
+    QCoreApplication::installTranslator(new MissingTexts(&app));
+    app.installEventFilter(new FileDialogWatcher(&app));
+}
+
+bool ChineseUi::qtTranslationsLoaded()
+{
+    return g_loaded;
+}
