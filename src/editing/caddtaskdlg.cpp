@@ -18,8 +18,10 @@ void CAddTaskDlg::accept()
     const TaskFormValues entered = values();
     if (!acceptName(editor().checkNewName(entered.name)))
         return;
-    const TaskEditor::Result result =
-        editor().addTask(TaskForm::formRow(entered), playlistEntries());
+    TaskRecord row = TaskForm::formRow(entered);
+    if (!acceptTimes(row, -1))
+        return;
+    const TaskEditor::Result result = editor().addTask(row, playlistEntries());
     if (reportSave(result))
         TaskDialogBase::accept();
 }

@@ -33,7 +33,10 @@ void CModifyTaskDlg::accept()
     const TaskFormValues entered = values();
     if (!acceptName(editor().checkChangedName(m_filePosition, entered.name)))
         return;
-    const TaskRecord row = TaskForm::formRow(entered, editor().storedTask(m_filePosition));
+    const TaskRecord stored = editor().storedTask(m_filePosition);
+    TaskRecord row = TaskForm::formRow(entered, stored);
+    if (!acceptTimes(row, m_filePosition, &stored))
+        return;
     const TaskEditor::Result result =
         editor().modifyTask(m_filePosition, m_shown, row, playlistEntries());
     if (result == TaskEditor::Result::TaskMoved)

@@ -1,5 +1,7 @@
 #include "taskdialogbase.h"
 
+#include "tasktimecheck.h"
+
 #include "controlid.h"
 #include "ini/savefailure.h"
 #include "pickertyping.h"
@@ -237,6 +239,33 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
     }
     m_name->setFocus();
     return false;
+}
+
+bool TaskDialogBase::acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord* stored)
+{
+    const QString caption = u"Tavolet"_s;
+    const TaskTimeCheck check = checkTaskTimes(row, m_editor.table(), ownSlot);
+    const bool timesKept = stored && stored->Time == row.Time && stored->Duration == row.Duration;
+    switch (check.verdict) {
+    case TaskTimeCheck::Verdict::Ok:
+        break;
+    case TaskTimeCheck::Verdict::EndEqualsStart:
+        m_prompts.warn(this, caption, TaskTimeCheck::endEqualsStartMessage());
+        m_end->setFocus();
+        return false;
+    case TaskTimeCheck::Verdict::EndsNextDay:
+        if (timesKept)
+            break;
+        if (!m_prompts.askYesNo(this, caption, check.question)) {
+            m_end->setFocus();
+            return false;
+        }
+        row = check.nextDayRow;
+        break;
+    }
+    if (!check.sameSecondNote.isEmpty() && !(timesKept && stored->Device == row.Device))
+        m_prompts.inform(this, caption, check.sameSecondNote);
+    return true;
 }
 
 QString TaskDialogBase::movedTaskMessage()

@@ -40,6 +40,11 @@ protected:
 
     // Shows the message that belongs to a refused name; false when the name was refused.
     bool acceptName(TaskEditor::NameCheck check);
+    // Refuses an end equal to the start, asks before a task that ends the next day (row then
+    // holds what to store) and tells of another task starting in the same second; false when
+    // the dialog stays open. With `stored` (the modify dialog), times left as they were are
+    // neither asked about nor noted again.
+    bool acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord* stored = nullptr);
     // Shows what went wrong with a save; true when the dialog may close.
     bool reportSave(TaskEditor::Result result);
 

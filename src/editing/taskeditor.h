@@ -35,6 +35,7 @@ public:
     TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
 
     const QString& dataDir() const { return m_dataDir; }
+    const TaskTable& table() const { return m_table; }
     TaskListAccess& list() const { return m_list; }
 
     // A new task's name: not empty, usable as a playlist file name, not held by another task.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -100,6 +101,14 @@ inline void clickControl(const QWidget* dialog, int id)
     QVERIFY2(widget, qPrintable(ControlId::objectName(id)));
     QVERIFY2(widget->isEnabled(), qPrintable(ControlId::objectName(id)));
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+}
+
+// Puts a start and an end into a task dialog's pickers, so that confirming it saves a task
+// that can play (an end equal to the start is refused).
+inline void setTimes(const QWidget* dialog, QTime start = QTime(8, 0), QTime end = QTime(8, 10))
+{
+    control<QDateTimeEdit>(dialog, ControlId::StartTime)->setTime(start);
+    control<QDateTimeEdit>(dialog, ControlId::EndTime)->setTime(end);
 }
 
 // Runs `act` on the modal dialog that the next call opens, once it is shown.

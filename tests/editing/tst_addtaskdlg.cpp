@@ -62,10 +62,11 @@ private slots:
         QVERIFY(start.secsTo(before) <= 1 && before.secsTo(start) <= 5);
 
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"早操"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        const QString time = start.toString(u"HH:mm:ss"_s);
-        const TaskRecord stored{u"早操"_s, time, time, u"60000"_s, u"每天"_s, u"顺序播放"_s, {}};
+        const TaskRecord stored{
+            u"早操"_s, u"08:00:00"_s, u"08:10:00"_s, u"60000"_s, u"每天"_s, u"顺序播放"_s, {}};
         QCOMPARE(ReadTaskFile(f.dir), QList<TaskRecord>{stored});
         QCOMPARE(f.table.at(0), stored);
         QCOMPARE(f.list.names(), QStringList{u"早操"_s});
@@ -81,6 +82,7 @@ private slots:
         f.list.keepOnly([](const TaskRecord&) { return false; }); // a filter that shows nothing
         CAddTaskDlg dialog(f.editor, f.prompts);
         dialog.show();
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(dialog.isVisible());
         QCOMPARE(f.prompts.shown.size(), 1);
@@ -91,6 +93,7 @@ private slots:
         QCOMPARE(f.list.rowCount(), 0);
 
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"bell 2"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(!dialog.isVisible());
         const QList<TaskRecord> tasks = ReadTaskFile(f.dir);
@@ -101,12 +104,44 @@ private slots:
         QCOMPARE(f.table.taskCount(), 2);
     }
 
+    // An end equal to the start is refused; an end before it is asked about and stored only
+    // on yes; a start in another task's second is noted and saved.
+    void timesAreCheckedBeforeSaving()
+    {
+        EditingFixture f({Existing});
+        CAddTaskDlg dialog(f.editor, f.prompts);
+        dialog.show();
+        typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"夜"_s);
+        setTimes(&dialog, QTime(20, 0), QTime(20, 0));
+        clickControl(&dialog, ControlId::Ok);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.prompts.texts(u"warn"_s), QStringList{u"结束时间不能与开始时间相同"_s});
+
+        setTimes(&dialog, QTime(20, 0), QTime(6, 30));
+        f.prompts.answerYes = false;
+        clickControl(&dialog, ControlId::Ok);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.prompts.texts(u"ask"_s).size(), 1);
+        QVERIFY(f.prompts.texts(u"ask"_s).front().contains(u"第二天的 06:30:00 结束"_s));
+        QCOMPARE(ReadTaskFile(f.dir).size(), 1);
+
+        f.prompts.answerYes = true;
+        setTimes(&dialog, QTime::fromString(Existing.Time), QTime(6, 30));
+        clickControl(&dialog, ControlId::Ok);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ReadTaskFile(f.dir).value(1).Duration, u"06:30:00"_s);
+        QCOMPARE(f.prompts.texts(u"inform"_s).size(), 1);
+        QVERIFY2(f.prompts.texts(u"inform"_s).front().contains(u"在同一秒开始"_s),
+                 qPrintable(f.prompts.texts(u"inform"_s).front()));
+    }
+
     void nameOfSpacesAccepted()
     {
         EditingFixture f;
         CAddTaskDlg dialog(f.editor, f.prompts);
         dialog.show();
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"   "_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(f.prompts.shown.size(), 0);
@@ -172,6 +207,7 @@ private slots:
         QLineEdit* volumeField = control<QComboBox>(&dialog, ControlId::Volume)->lineEdit();
         volumeField->selectAll();
         typeInto(volumeField, u"abc"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         const TaskRecord stored = ReadTaskFile(f.dir).value(0);
         QCOMPARE(stored.Type, u"abc"_s);
@@ -203,6 +239,7 @@ private slots:
         QCOMPARE(dialog.playlistEntries(), expected);
 
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"早操"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QCOMPARE(ReadPlaylist(f.dir, u"早操"_s), expected);
     }
@@ -245,6 +282,7 @@ private slots:
         dialog.show();
         clickControl(&dialog, ControlId::AddMedia);
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), name);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(dialog.isVisible());
         QCOMPARE(f.prompts.texts(u"warn"_s).size(), 1);
@@ -277,6 +315,7 @@ private slots:
         CAddTaskDlg dialog(f.editor, f.prompts);
         dialog.show();
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"a"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(dialog.isVisible());
         QCOMPARE(f.prompts.texts(u"warn"_s).size(), 1);
@@ -292,6 +331,7 @@ private slots:
         CAddTaskDlg dialog(f.editor, f.prompts);
         dialog.show();
         typeInto(control<QLineEdit>(&dialog, ControlId::Name), u"a"_s);
+        setTimes(&dialog);
         clickControl(&dialog, ControlId::Ok);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(f.prompts.texts(u"warn"_s).size(), 1);

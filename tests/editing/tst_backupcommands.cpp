@@ -62,54 +62,55 @@ private slots:
         int reloads = 0;
         import.setReloader([&] {
             ++reloads;
-            QCOMPARE(ReadTaskFile(other.dir), Tasks); // after the copy
-        });
-        import.importTasks();
-        QCOMPARE(other.prompts.shown.at(0).text, u"请选择定时播放任务存放的目录"_s);
-        QCOMPARE(other.prompts.texts(u"inform"_s), QStringList{u"已导入定时播放任务"_s});
-        QCOMPARE(ReadTaskFile(other.dir), Tasks);
-        QCOMPARE(other.bytes(u"stays.ini"_s), own);
-        QCOMPARE(reloads, 1);
-    }
+        QCOMPARE(ReadTaskFile(other.dir), Tasks); // after the copy
+    });
+    import.importTasks();
+    QCOMPARE(other.prompts.shown.at(0).text, u"请选择定时播放任务存放的目录"_s);
+    QCOMPARE(other.prompts.texts(u"inform"_s), QStringList{u"已导入定时播放任务"_s});
+    QCOMPARE(ReadTaskFile(other.dir), Tasks);
+    QCOMPARE(other.bytes(u"stays.ini"_s), own);
+    QCOMPARE(reloads, 1);
+}
 
     void cancelCopiesNothingAndSaysNothing()
-    {
-        Backup b;
-        const auto data = b.f.snapshot();
-        b.f.prompts.folder.clear();
-        b.commands.backupTasks();
-        b.commands.importTasks();
-        QCOMPARE(b.f.prompts.texts(u"inform"_s), QStringList());
-        QCOMPARE(b.f.prompts.texts(u"warn"_s), QStringList());
-        QCOMPARE(b.f.snapshot(), data);
-        QVERIFY(QDir(b.folder.path()).isEmpty());
-    }
+{
+    Backup b;
+    const auto data = b.f.snapshot();
+    b.f.prompts.folder.clear();
+    b.commands.backupTasks();
+    b.commands.importTasks();
+    QCOMPARE(b.f.prompts.texts(u"inform"_s), QStringList());
+    QCOMPARE(b.f.prompts.texts(u"warn"_s), QStringList());
+    QCOMPARE(b.f.snapshot(), data);
+    QVERIFY(QDir(b.folder.path()).isEmpty());
+}
 
-    void importFromOwnFolderLeavesDataIntact()
-    {
-        Backup b;
-        const auto data = b.f.snapshot();
-        b.f.prompts.folder = b.f.dir;
-        b.commands.importTasks();
-        b.commands.backupTasks();
-        QCOMPARE(b.f.snapshot(), data);
-        QCOMPARE(b.f.prompts.texts(u"warn"_s), QStringList());
-    }
+void importFromOwnFolderLeavesDataIntact()
+{
+    Backup b;
+    const auto data = b.f.snapshot();
+    b.f.prompts.folder = b.f.dir;
+    b.commands.importTasks();
+    b.commands.backupTasks();
+    QCOMPARE(b.f.snapshot(), data);
+    QCOMPARE(b.f.prompts.texts(u"warn"_s), QStringList());
+}
 
-    void failedCopyIsNotReportedAsDone()
-    {
-        Backup b;
-        // A folder that cannot be made: a file stands in its place.
-        const QString blocked = b.folder.path() + u"/file"_s;
-        QFile file(blocked);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        b.f.prompts.folder = blocked;
-        b.commands.backupTasks();
-        QCOMPARE(b.f.prompts.texts(u"inform"_s), QStringList());
-        QCOMPARE(b.f.prompts.texts(u"warn"_s).size(), 1);
-    }
-};
+void failedCopyIsNotReportedAsDone()
+{
+    Backup b;
+    // A folder that cannot be made: a file stands in its place.
+    const QString blocked = b.folder.path() + u"/file"_s;
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    b.f.prompts.folder = blocked;
+    b.commands.backupTasks();
+    QCOMPARE(b.f.prompts.texts(u"inform"_s), QStringList());
+    QCOMPARE(b.f.prompts.texts(u"warn"_s).size(), 1);
+}
+}
+;
 
 QTEST_MAIN(TestBackupCommands)
 #include "tst_backupcommands.moc"

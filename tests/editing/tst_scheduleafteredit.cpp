@@ -35,8 +35,8 @@ public:
     explicit StartLog(const Clock& clock) : m_clock(clock) {}
     void playOccasion(const OccasionPlay& p) override
     {
-        starts.append(formatTimeOfDay(toLocalMoment(m_clock.nowSecs())) + u' ' + p.taskName +
-                      u' ' + p.playMode + u' ' + QString::number(p.volume));
+        starts.append(formatTimeOfDay(toLocalMoment(m_clock.nowSecs())) + u' ' + p.taskName + u' ' +
+                      p.playMode + u' ' + QString::number(p.volume));
     }
     void resumeOccasion(const OccasionPlay& p) override { playOccasion(p); }
     void interruptOccasion(quint64) override {}

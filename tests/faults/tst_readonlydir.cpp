@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,8 @@ std::function<void(QDialog*, int)> confirmThenCancel(const QString& name)
     return [name](QDialog* dialog, int seen) {
         if (seen == 0) {
             ControlId::find<QLineEdit>(dialog, ControlId::Name)->setText(name);
+            ControlId::find<QDateTimeEdit>(dialog, ControlId::StartTime)->setTime(QTime(3, 17));
+            ControlId::find<QDateTimeEdit>(dialog, ControlId::EndTime)->setTime(QTime(3, 27));
             clickControl(dialog, ControlId::Ok);
         } else {
             clickControl(dialog, ControlId::Cancel);
