@@ -53,6 +53,10 @@ void CMainFrame::setView(CTavoletView* view)
             it.value()->setEnabled(view->hasCommand(it.key()));
     connect(view, &CTavoletView::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
+    connect(view, &CTavoletView::nextActionChanged, this, [this](const QString& text) {
+        m_panes[0]->setText(text);
+        m_tray->setToolTip(u"Mirelu多媒体定时播放系统 \n"_s + text);
+    });
     // Fit the frame around the form, no smaller than the minimum, or restore the size it
     // was closed at; no larger than the screen, centred on it.
     adjustSize();

@@ -10,6 +10,7 @@
 #include "linkstatic.h"
 #include "listctrlcl.h"
 #include "logindpoweroff.h"
+#include "nextaction.h"
 #include "optionboxes.h"
 #include "playbackcontroller.h"
 #include "playbackpanel.h"
@@ -80,8 +81,13 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_scheduler =
         std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, *m_link, *m_port, *m_env.power);
-    m_scheduler->setStatusReporter(
-        [this](const QString& message) { emit statusMessage(message); });
+    m_scheduler->setStatusReporter([this](const QString& message) { emit statusMessage(message); });
+    m_nextAction = std::make_unique<NextAction>(m_tasks, m_holidays, *m_link);
+    m_scheduler->setSecondListener([this](qint64 s) {
+        const QString text = m_nextAction->textAt(s);
+        if (text != m_nextActionText)
+            emit nextActionChanged(m_nextActionText = text);
+    });
     m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
     m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);

@@ -13,6 +13,7 @@
 
 class BackupCommands;
 class Clock;
+class NextAction;
 class CWMPPlayer4;
 class HolidayImportCommand;
 class HolidayPanel;
@@ -85,6 +86,8 @@ public:
 signals:
     // A text for status pane 0 (for example a refused power-off).
     void statusMessage(const QString& text);
+    // What the timetable does next today, for status pane 0 and the tray icon's tip.
+    void nextActionChanged(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -118,6 +121,8 @@ private:
     std::unique_ptr<ViewSchedulerLink> m_link;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<NextAction> m_nextAction;
+    QString m_nextActionText;
     std::unique_ptr<TaskEditor> m_editor;
     TaskCommands* m_taskCommands;
     std::unique_ptr<BackupCommands> m_backup;

@@ -51,6 +51,8 @@ void Scheduler::handleSecond(qint64 s, bool takeUp)
     apply(changes);
     if (!changes.isEmpty() && changes.last().kind == TimetableChange::Kind::Shutdown)
         requestPowerOff(s);
+    if (m_afterSecond)
+        m_afterSecond(s);
 }
 
 void Scheduler::apply(const QList<TimetableChange>& changes)

@@ -35,6 +35,11 @@ public:
     void dismissAll();
 
     void setStatusReporter(StatusReporter reporter) { m_report = std::move(reporter); }
+    // Called after every second has been handled, with that second.
+    void setSecondListener(std::function<void(qint64)> listener)
+    {
+        m_afterSecond = std::move(listener);
+    }
     bool powerOffPending() const { return m_pendingSince >= 0; }
     Timetable& timetable() { return m_timetable; }
 
@@ -53,6 +58,7 @@ private:
     PlaybackPort& m_playback;
     PowerOffRequester& m_power;
     StatusReporter m_report;
+    std::function<void(qint64)> m_afterSecond;
     qint64 m_pendingSince = -1;
     bool m_takeUpNext = false;
     quint64 m_request = 0;

@@ -92,7 +92,8 @@ void TestDesktop::minimizeHidesIntoTrayAndActivationRestores()
     frame->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 10000);
     QVERIFY(frame->trayIcon()->isVisible());
-    QCOMPARE(frame->trayIcon()->toolTip(), u"Mirelu多媒体定时播放系统 "_s);
+    // The tip names the program and, once a second has been handled, what comes next today.
+    QVERIFY(frame->trayIcon()->toolTip().startsWith(u"Mirelu多媒体定时播放系统 "_s));
     const QStringList menu{u"打开"_s, QString(), u"隐藏"_s, QString(), u"退出"_s};
     QStringList texts;
     for (const QAction* action : frame->trayMenu()->actions())

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
     void exitQuestionNoKeepsRunning();
     void menusToolbarAndTrayCarryTheirIdsAndTexts();
     void playModeCaptionsFitBesideThePlaylist();
+    void nextActionInTheStatusBarAndTray();
 
 private:
     std::unique_ptr<CTavoletView> makeView();
@@ -311,6 +313,25 @@ void TestTavoletView::playModeCaptionsFitBesideThePlaylist()
         QVERIFY2(radio->geometry().right() < playlist->geometry().left(),
                  qPrintable(radio->text()));
     }
+}
+
+// Pane 0 and the tray's tip say what the timetable does next, from the first second on, and
+// follow an edit of the task table at once.
+void TestTavoletView::nextActionInTheStatusBarAndTray()
+{
+    QVERIFY(WriteTaskFile(
+        m_dir->path(),
+        {TaskRecord{
+            u"午铃"_s, u"10:30:00"_s, u"10:30:10"_s, u"30000"_s, u"每天"_s, u"顺序播放"_s, {}}}));
+    CMainFrame frame;
+    CTavoletView* view = makeView().release();
+    frame.setView(view);
+    m_timers->advanceBy(1500);
+    QCOMPARE(frame.statusPane(0)->text(), u"下一个：10:30:00 午铃（30 分钟后）"_s);
+    QCOMPARE(frame.trayIcon()->toolTip(),
+             u"Mirelu多媒体定时播放系统 \n下一个：10:30:00 午铃（30 分钟后）"_s);
+    m_timers->advanceTo(QDateTime(QDate(2026, 12, 24), QTime(10, 30, 5, 100)).toMSecsSinceEpoch());
+    QCOMPARE(frame.statusPane(0)->text(), u"下一个：10:30:10 午铃结束（5 秒后）"_s);
 }
 
 QTEST_MAIN(TestTavoletView)
