@@ -95,9 +95,23 @@ void CLinkStatic::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.setFont(drawingFont());
+    // The underline is drawn by hand: a Song face puts its own underline below its
+    // descent, where the control's box would cut it off.
+    QFont face = drawingFont();
+    const bool underline = face.underline();
+    face.setUnderline(false);
+    painter.setFont(face);
     painter.setPen(currentColour());
-    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
+    QRect drawn;
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text(),
+                     &drawn);
+    if (!underline || drawn.isEmpty())
+        return;
+    const QFontMetrics metrics(face);
+    const int width = qMax(1, metrics.lineWidth());
+    const int y =
+        qMin(drawn.top() + metrics.ascent() + metrics.underlinePos(), rect().bottom() - width + 1);
+    painter.fillRect(QRect(drawn.left(), y, drawn.width(), width), currentColour());
 }
 
 void CLinkStatic::enterEvent(QEnterEvent* event)

@@ -1,3 +1,4 @@
+#include "dialogunits.h"
 #include "linkstatic.h"
 
 #include <QApplication>
@@ -48,6 +49,25 @@ private slots:
                 linkBlue |= shot.pixelColor(x, y) == QColor(0, 0, 238);
         QVERIFY(linkBlue);
         QCOMPARE(shot.pixelColor(0, 0), link.palette().color(QPalette::Button));
+    }
+
+    // With the form's Song face, whose own underline lies below the box, a solid line still
+    // runs under the caption: one pixel row almost all in the link's colour.
+    void underlineIsSeenWithTheFormsFont()
+    {
+        CLinkStatic link(u"视频定时播放版本点此下载"_s);
+        link.setFont(DialogUnits::dialogFont());
+        link.SetUnderline(CLinkStatic::UnderlineAlways);
+        link.resize(link.sizeHint().width() + 4, link.sizeHint().height());
+        const QImage shot = link.grab().toImage();
+        int longestRow = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            int blue = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                blue += shot.pixelColor(x, y) == QColor(0, 0, 238) ? 1 : 0;
+            longestRow = qMax(longestRow, blue);
+        }
+        QVERIFY2(longestRow > shot.width() * 3 / 4, qPrintable(QString::number(longestRow)));
     }
 
     void emptyTargetIsTheCaption()
