@@ -163,12 +163,10 @@ bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QStrin
     o.startText = t.Time;
     o.start = startSecs;
     o.end = *end;
+    // A slot starts at most once a second, and the start-up rule takes up earlier starts
+    // only, so no occasion is added twice.
     if (m_dismissed.contains(dismissKey(o)))
         return false;
-    for (const auto& [id, other] : m_occasions) {
-        if (other.start == o.start && other.name == o.name && other.startText == o.startText)
-            return false;
-    }
     add(std::move(o));
     return true;
 }
