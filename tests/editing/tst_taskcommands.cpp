@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,7 +14,8 @@ namespace {
 TaskRecord task(const QString& name, const QString& device = u"每天"_s,
                 const QString& time = u"08:00:00"_s)
 {
-    return {name, time, time, u"60000"_s, device, u"顺序播放"_s, {}};
+    const QString end = QTime::fromString(time).addSecs(600).toString(u"HH:mm:ss"_s);
+    return {name, time, end, u"60000"_s, device, u"顺序播放"_s, {}};
 }
 
 const QList<TaskRecord> Tasks{task(u"b"_s, u"周一"_s), task(u"d"_s), task(u"a"_s, u"周三"_s),
@@ -218,6 +220,7 @@ private slots:
         c.f.list.keepOnly([](const TaskRecord&) { return false; });
         whenModalShown([](QWidget* dialog) {
             control<QLineEdit>(dialog, ControlId::Name)->setText(u"new"_s);
+            setTimes(dialog, QTime(6, 0), QTime(6, 5));
             clickControl(dialog, ControlId::Ok);
         });
         QSignalSpy changed(&c.commands, &TaskCommands::tasksChanged);
