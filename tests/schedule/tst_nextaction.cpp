@@ -2,8 +2,8 @@
 #include "localmoment.h"
 #include "momenttext.h"
 #include "nextaction.h"
-#include "schedulerformstate.h"
 #include "taskrecord.h"
+#include "timetablefixture.h"
 
 #include <QTest>
 
@@ -12,22 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class Form final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int d) const override { return restDays.at(d); }
-    bool shutdownEnabled() const override { return !shutdownAt.isEmpty(); }
-    QString shutdownTime() const override { return shutdownAt; }
-    std::array<bool, 7> restDays{};
-    QString shutdownAt;
-};
-
-TaskRecord t(const QString& name, const QString& start, const QString& end,
-             const QString& device = u"每天"_s)
-{
-    return TaskRecord{name, start, end, u"30000"_s, device, u"顺序播放"_s, {}};
-}
 
 qint64 at(const QString& local)
 {
@@ -86,7 +70,7 @@ private slots:
         tasks.assign(kSchool);
         HolidayTable table;
         table.assign(holidays);
-        Form form;
+        PlainOptions form;
         form.restDays[6] = saturdayOff;
         form.shutdownAt = shutdown;
         NextAction next(tasks, table, form);
@@ -99,7 +83,7 @@ private slots:
         TaskTable tasks;
         tasks.assign(kSchool);
         HolidayTable holidays;
-        Form form;
+        PlainOptions form;
         NextAction next(tasks, holidays, form);
         const qint64 s = at(u"2026-12-25 07:59:58"_s);
         QCOMPARE(next.textAt(s), u"下一个：08:00:00 升旗（2 秒后）"_s);

@@ -1,9 +1,9 @@
 #include "holidaytable.h"
 #include "localmoment.h"
 #include "momenttext.h"
-#include "schedulerformstate.h"
 #include "taskrecord.h"
 #include "timetable.h"
+#include "timetablefixture.h"
 #include "timetablepreview.h"
 
 #include <QTest>
@@ -14,22 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class Form final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int dayOfWeek) const override { return restDays.at(dayOfWeek); }
-    bool shutdownEnabled() const override { return !shutdownAt.isEmpty(); }
-    QString shutdownTime() const override { return shutdownAt; }
-    std::array<bool, 7> restDays{};
-    QString shutdownAt;
-};
-
-TaskRecord t(const QString& name, const QString& start, const QString& end,
-             const QString& device = u"每天"_s)
-{
-    return TaskRecord{name, start, end, u"30000"_s, device, u"顺序播放"_s, QString()};
-}
 
 struct Case
 {
@@ -214,7 +198,7 @@ void TestTimetable::preview()
     HolidayTable holidays;
     holidays.assign(c.holidays);
     holidays.setWorkdays(c.workdays);
-    Form form;
+    PlainOptions form;
     for (int d : c.restDays)
         form.restDays[d] = true;
     form.shutdownAt = c.shutdownAt;
@@ -245,7 +229,7 @@ void TestTimetable::jumpingMatchesEverySecond()
          t(u"夜"_s, u"20:30:00"_s, u"07:00:00"_s),
          t(u"一天"_s, u"2024-05-07 12:04:00"_s, u"2024-05-07 13:00:00"_s, u"指定的一天"_s)});
     HolidayTable holidays;
-    Form form;
+    PlainOptions form;
     form.shutdownAt = u"22:00:00"_s;
     const qint64 from = secsOf(u"2024-05-06 10:00:00"_s);
     const qint64 to = secsOf(u"2024-05-08 10:00:00"_s);
