@@ -1,0 +1,524 @@
+// Figures of the timetable at the sound server: how long after its start second the first
+// sound of an occasion reaches the null sink's monitor, and how long the silence is between
+// two items of a sequential playlist. The program's own chain runs on the wall clock (the
+// scheduler's seconds on Qt timers, the playback controller, the libmpv player); beside it,
+// in the same run and interleaved with it, what a cron user gets from a new
+// `mpv --no-config --no-video FILE` spawned at the second, and a player opened paused half a
+// second early and unpaused at the second.
+//
+// usage: tavolet-bench-timetable WORKDIR [starts-per-format] [items-per-playlist]
+// Needs a sound server with the null sink "nullsink" (tests/harness/run-with --services pulse).
+#include "clock.h"
+#include "cwmpplayer4.h"
+#include "holidaytable.h"
+#include "playbackcontroller.h"
+#include "playbackform.h"
+#include "playbackportadapter.h"
+#include "playerwarmup.h"
+#include "playlist.h"
+#include "poweroffrequester.h"
+#include "qttimerfacility.h"
+#include "scheduler.h"
+#include "schedulerformstate.h"
+#include "schedulertimers.h"
+#include "taskrecord.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+extern char** environ;
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kFrameBytes = 4;           // s16 stereo
+constexpr double kToneSecs = 0.4;        // one start's sound
+constexpr double kItemSecs = 0.5;        // one playlist item
+constexpr int kSlotSecs = 3;             // ours, cron mpv, paused-open: one second each
+constexpr int kPlaylistOccasionSecs = 2; // beyond the playlist's own length
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start(u"pactl"_s, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool makeTone(const QString& path, double secs, int hertz)
+{
+    return run(u"sox"_s,
+               {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, path, u"synth"_s,
+                QString::number(secs), u"sine"_s, QString::number(hertz), u"vol"_s, u"0.5"_s});
+}
+
+// The whole output of the null sink's monitor from the moment it was attached, in wall time.
+// The recorder is attached while the sink is suspended: it then paces the sink in real time,
+// so that what reaches the sink is recorded within a few milliseconds.
+class MonitorTape
+{
+public:
+    bool start()
+    {
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput,
+                         [this] { m_data += m_parec.readAllStandardOutput(); });
+        m_parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                                   u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
+        if (!m_parec.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(5000);
+        while (pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        m_startMs = nowMs();
+        return true;
+    }
+    void stop()
+    {
+        m_data += m_parec.readAllStandardOutput();
+        m_parec.terminate();
+        m_parec.waitForFinished(5000);
+        m_data += m_parec.readAllStandardOutput();
+    }
+    double recordedUntilSecs() const
+    {
+        return (static_cast<double>(m_startMs) + frames() * 1000.0 / kRate) / 1000.0;
+    }
+
+    // The sound and silence of the 1 ms blocks in [fromSecs, toSecs) (wall seconds).
+    struct Block
+    {
+        double at;
+        bool loud;
+    };
+    std::vector<Block> blocks(double fromSecs, double toSecs) const
+    {
+        std::vector<Block> out;
+        const qint64 first = std::max<qint64>(0, frameAt(fromSecs));
+        const qint64 last = std::min<qint64>(frames(), frameAt(toSecs));
+        for (qint64 f = first; f + 48 <= last; f += 48) {
+            int loud = 0;
+            for (qint64 i = f; i < f + 48; ++i)
+                loud += std::abs(sample(i)) > 1000 ? 1 : 0;
+            out.push_back({secsAt(f), loud > 4});
+        }
+        return out;
+    }
+    // The first sound in the window, in wall seconds; NAN for none.
+    double onset(double fromSecs, double toSecs) const
+    {
+        for (const Block& b : blocks(fromSecs, toSecs))
+            if (b.loud)
+                return b.at;
+        return NAN;
+    }
+
+private:
+    qint64 frames() const { return m_data.size() / kFrameBytes; }
+    qint64 frameAt(double secs) const
+    {
+        return static_cast<qint64>(std::floor((secs * 1000.0 - m_startMs) * kRate / 1000.0));
+    }
+    double secsAt(qint64 frame) const
+    {
+        return (static_cast<double>(m_startMs) + frame * 1000.0 / kRate) / 1000.0;
+    }
+    int sample(qint64 frame) const
+    {
+        std::int16_t s = 0;
+        std::memcpy(&s, m_data.constData() + frame * kFrameBytes, sizeof s);
+        return s;
+    }
+
+    QProcess m_parec;
+    QByteArray m_data;
+    qint64 m_startMs = 0;
+};
+
+// Runs fn when the wall clock reaches atMs: a precise timer to just before, then a short spin.
+void at(qint64 atMs, std::function<void()> fn)
+{
+    const qint64 wait = std::max<qint64>(0, atMs - nowMs() - 3);
+    QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer,
+                       [atMs, fn = std::move(fn)] {
+                           while (nowMs() < atMs) {
+                           }
+                           fn();
+                       });
+}
+
+// What a cron job does: a new process, its output thrown away, reaped when it is done.
+class Spawner
+{
+public:
+    ~Spawner()
+    {
+        for (pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+    void spawn(const QStringList& args)
+    {
+        std::vector<QByteArray> bytes;
+        for (const QString& a : args)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+            m_pids.push_back(pid);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+QStringList cronMpv(const QStringList& files)
+{
+    return QStringList{u"mpv"_s, u"--no-config"_s, u"--no-video"_s} + files;
+}
+
+class NoOptions final : public SchedulerFormState
+{
+public:
+    bool restDayChecked(int) const override { return false; }
+    bool shutdownEnabled() const override { return false; }
+    QString shutdownTime() const override { return {}; }
+};
+
+class NoPowerOff final : public PowerOffRequester
+{
+public:
+    void requestPowerOff(Done done) override { done(false, {}); }
+};
+
+// The main form's controls as plain values: nothing of the window is measured here.
+class PlainForm final : public PlaybackForm
+{
+public:
+    int playlistCount() const override { return static_cast<int>(m_lines.size()); }
+    QString playlistLine(int row) const override { return m_lines.value(row); }
+    void clearPlaylist() override
+    {
+        m_lines.clear();
+        m_selected = -1;
+    }
+    void appendPlaylistLine(const QString& line) override { m_lines << line; }
+    void removePlaylistLine(int row) override { m_lines.removeAt(row); }
+    void selectPlaylistLine(int row) override { m_selected = row; }
+    int selectedPlaylistLine() const override { return m_selected; }
+    void setPlaylistUpdatesEnabled(bool) override {}
+    bool isPlayModeChecked(PlayModeRadio r) const override { return m_modes[int(r)]; }
+    void setPlayModeChecked(PlayModeRadio r, bool checked) override { m_modes[int(r)] = checked; }
+    void setCurrentTaskText(const QString&) override {}
+    void tickerRemoveSegment(int) override {}
+    void tickerAddSegment(const QString&, quint32) override {}
+    void setVolumeSlider(int) override {}
+    void setVolumeLabel(const QString&) override {}
+    QStringList chooseMediaFiles() override { return {}; }
+
+private:
+    QStringList m_lines;
+    int m_selected = -1;
+    bool m_modes[3] = {false, false, false};
+};
+
+struct Figures
+{
+    std::vector<double> ms;
+    int missing = 0;
+
+    double percentile(double p) const
+    {
+        if (ms.empty())
+            return NAN;
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        if (p == 50.0)
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        // Nearest rank: of 30 values p99 is the largest.
+        const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * double(v.size())));
+        return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+    }
+    double median() const { return percentile(50.0); }
+    double p99() const { return percentile(99.0); }
+    double min() const { return ms.empty() ? NAN : *std::min_element(ms.begin(), ms.end()); }
+    double max() const { return ms.empty() ? NAN : *std::max_element(ms.begin(), ms.end()); }
+};
+
+void printRow(const char* what, const Figures& f, const char* target = "")
+{
+    std::printf("  %-34s %8.1f %8.1f %8.1f %8.1f %5zu %5d  %s\n", what, f.median(), f.p99(),
+                f.min(), f.max(), f.ms.size(), f.missing, target);
+}
+
+void printRatio(const char* what, const Figures& reference, const Figures& ours)
+{
+    std::printf("  %-34s %7.1fx %7.1fx\n", what, reference.median() / ours.median(),
+                reference.p99() / ours.p99());
+}
+
+void printHeader(const char* title)
+{
+    std::printf("%s\n  %-34s %8s %8s %8s %8s %5s %5s  %s\n", title, "", "median", "p99", "min",
+                "max", "n", "miss", "target");
+}
+
+// Silences between the sounds of a playlist that starts near fromSecs: the end of each
+// item's sound to the next one's first sound, for the first `gaps` gaps. Silences shorter
+// than 3 ms (a sine's zero crossings in a block) do not count as gaps; sounds are counted in
+// items of their length.
+Figures gapsOf(const MonitorTape& tape, double fromSecs, double toSecs, int gaps, int* bursts)
+{
+    Figures f;
+    const std::vector<MonitorTape::Block> b = tape.blocks(fromSecs, toSecs);
+    std::vector<std::pair<double, double>> sounds; // first and last loud block
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (!b[i].loud)
+            continue;
+        if (!sounds.empty() && b[i].at - sounds.back().second < 0.0035)
+            sounds.back().second = b[i].at;
+        else
+            sounds.push_back({b[i].at, b[i].at});
+    }
+    // A player that joins items without any silence (mpv's gapless audio) makes one sound of
+    // several items: each item boundary inside it is a gap of 0 ms.
+    *bursts = 0;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const double length = sounds[i].second + 0.001 - sounds[i].first;
+        const int joined = std::max(1, static_cast<int>(std::lround(length / kItemSecs)));
+        *bursts += joined;
+        for (int j = 1; j < joined && int(f.ms.size()) < gaps; ++j)
+            f.ms.push_back(0.0);
+        if (i + 1 < sounds.size() && int(f.ms.size()) < gaps)
+            f.ms.push_back((sounds[i + 1].first - sounds[i].second - 0.001) * 1000.0);
+    }
+    f.missing = gaps - static_cast<int>(f.ms.size());
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s WORKDIR [starts-per-format] [items-per-playlist]\n",
+                     argv[0]);
+        return 2;
+    }
+    const QDir work(args.at(1));
+    const int starts = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 30;
+    const int items = args.size() > 3 ? std::max(2, args.at(3).toInt()) : 31;
+    if (!work.mkpath(u"."_s))
+        return 1;
+    const QString dataDir = work.filePath(u"data"_s);
+    QDir().mkpath(dataDir);
+
+    const QStringList formats{u"wav"_s, u"mp3"_s};
+    for (const QString& fmt : formats) {
+        if (!makeTone(work.filePath(u"start."_s + fmt), kToneSecs, 440) ||
+            !makeTone(work.filePath(u"a."_s + fmt), kItemSecs, 440) ||
+            !makeTone(work.filePath(u"b."_s + fmt), kItemSecs, 660)) {
+            std::fprintf(stderr, "sox could not make the tones\n");
+            return 1;
+        }
+    }
+
+    PlayerWarmUp warmUp;
+    warmUp.start();
+    const QDeadlineTimer warmed(10000);
+    while (!warmUp.isFinished() && !warmed.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    MonitorTape tape;
+    if (!tape.start()) {
+        std::fprintf(stderr, "no sound server with the null sink\n");
+        return 1;
+    }
+
+    // The timeline, in wall seconds from s0: slot k (format k % 2) holds our occasion at
+    // +0 (ending at +1), the cron mpv at +1 and the paused-open player at +2; then each
+    // format's playlist as an occasion of ours, then the same files as one mpv's playlist.
+    const qint64 s0 = nowMs() / 1000 + 3;
+    const int slotCount = 2 * starts;
+    const qint64 g0 = s0 + qint64(slotCount) * kSlotSecs + 1;
+    const int listSecs = int(std::ceil(items * kItemSecs)) + kPlaylistOccasionSecs;
+    auto clockText = [](qint64 secs) {
+        return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+    };
+    QList<TaskRecord> rows;
+    for (int k = 0; k < slotCount; ++k) {
+        const qint64 s = s0 + qint64(k) * kSlotSecs;
+        const QString name = u"起始%1"_s.arg(k);
+        if (!WritePlaylist(dataDir, name, {work.filePath(u"start."_s + formats[k % 2])}))
+            return 1;
+        rows.append(
+            {name, clockText(s), clockText(s + 1), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}});
+    }
+    QStringList lists[2];
+    for (int f = 0; f < 2; ++f) {
+        for (int i = 0; i < items; ++i)
+            lists[f] << work.filePath((i % 2 ? u"b."_s : u"a."_s) + formats[f]);
+        const QString name = u"连播"_s + formats[f];
+        if (!WritePlaylist(dataDir, name, lists[f]))
+            return 1;
+        const qint64 s = g0 + qint64(f) * listSecs;
+        rows.append({name,
+                     clockText(s),
+                     clockText(s + listSecs - 1),
+                     u"65535"_s,
+                     u"每天"_s,
+                     u"顺序播放"_s,
+                     {}});
+    }
+    const qint64 end = g0 + 4 * qint64(listSecs);
+    TaskTable tasks;
+    tasks.assign(rows);
+
+    HolidayTable holidays;
+    NoOptions form;
+    NoPowerOff power;
+    SystemClock clock;
+    QtTimerFacility base;
+    SchedulerTimers timers(clock, base);
+    CWMPPlayer4 player({PlayerBackend::SoundServer});
+    CWMPPlayer4 early({PlayerBackend::SoundServer});
+    if (!player.isValid() || !early.isValid()) {
+        std::fprintf(stderr, "no player\n");
+        return 1;
+    }
+    early.setAutoStart(false);
+    PlainForm playbackForm;
+    PlaybackController controller(playbackForm, player, timers, dataDir);
+    PlaybackPortAdapter port(controller, player);
+    Scheduler scheduler(timers, tasks, holidays, form, port, power);
+    Spawner spawner;
+
+    for (int k = 0; k < slotCount; ++k) {
+        const qint64 s = s0 + qint64(k) * kSlotSecs;
+        const QString file = work.filePath(u"start."_s + formats[k % 2]);
+        at((s + 1) * 1000, [&spawner, file] { spawner.spawn(cronMpv({file})); });
+        at((s + 2) * 1000 - 500, [&early, file] { early.open(file, 0.0); });
+        at((s + 2) * 1000, [&early] { early.setPaused(false); });
+        at((s + 2) * 1000 + 800, [&early] { early.close(); });
+    }
+    for (int f = 0; f < 2; ++f)
+        at((g0 + qint64(2 + f) * listSecs) * 1000,
+           [&spawner, list = lists[f]] { spawner.spawn(cronMpv(list)); });
+
+    std::printf("timeline: %d starts per format from %s, playlists of %d items from %s, "
+                "until %s\n",
+                starts, qPrintable(clockText(s0)), items, qPrintable(clockText(g0)),
+                qPrintable(clockText(end)));
+    std::fflush(stdout);
+    scheduler.start();
+    QTimer poll;
+    QEventLoop loop;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (tape.recordedUntilSecs() >= double(end) + 0.5)
+            loop.quit();
+    });
+    poll.start(100);
+    QTimer::singleShot(std::chrono::seconds(end - nowMs() / 1000 + 20), &loop, &QEventLoop::quit);
+    loop.exec();
+    tape.stop();
+
+    // Onsets: each sound is looked for from a little before its second to the next event.
+    Figures ours[2], cron[2], paused[2];
+    auto collect = [&](Figures& f, double second) {
+        const double o = tape.onset(second - 0.2, second + 0.95);
+        if (std::isnan(o))
+            ++f.missing;
+        else
+            f.ms.push_back((o - second) * 1000.0);
+    };
+    for (int k = 0; k < slotCount; ++k) {
+        const double s = double(s0 + qint64(k) * kSlotSecs);
+        collect(ours[k % 2], s);
+        collect(cron[k % 2], s + 1);
+        collect(paused[k % 2], s + 2);
+    }
+
+    std::printf("\n");
+    printHeader("start second -> first sound at the sink (ms)");
+    for (int f = 0; f < 2; ++f) {
+        const QByteArray up = formats[f].toUpper().toLatin1();
+        const QByteArray a = "Tavolet scheduler, " + up;
+        const QByteArray b = "cron: mpv spawned at the second, " + up;
+        const QByteArray c = "libmpv opened paused, unpaused, " + up;
+        printRow(a.constData(), ours[f], "median <= 50, p99 <= 100");
+        printRow(b.constData(), cron[f]);
+        printRow(c.constData(), paused[f], "median < 20 (stretch)");
+        const QByteArray r = "ratio cron / Tavolet, " + up;
+        printRatio(r.constData(), cron[f], ours[f]);
+    }
+
+    std::printf("\n");
+    printHeader("end of item -> next item's sound, sequential playlist (ms)");
+    int failed = 0;
+    for (int f = 0; f < 2; ++f) {
+        const QByteArray up = formats[f].toUpper().toLatin1();
+        int burstsOurs = 0;
+        int burstsCron = 0;
+        const double s = double(g0 + qint64(f) * listSecs);
+        const double c = double(g0 + qint64(2 + f) * listSecs);
+        const Figures gOurs = gapsOf(tape, s - 0.2, s + listSecs - 0.5, items - 1, &burstsOurs);
+        const Figures gCron = gapsOf(tape, c - 0.2, c + listSecs - 0.1, items - 1, &burstsCron);
+        const QByteArray a = "Tavolet playlist, " + up;
+        const QByteArray b = "mpv FILE1 FILE2 ... (one process), " + up;
+        printRow(a.constData(), gOurs, "median <= 50, p99 <= 100");
+        printRow(b.constData(), gCron);
+        // A sequential playlist plays each line once: more sounds than lines is a replay.
+        std::printf("  %-34s %d of %d lines (Tavolet), %d (mpv)\n", "sounds heard", burstsOurs,
+                    items, burstsCron);
+        failed |= burstsOurs != items;
+    }
+    for (int f = 0; f < 2; ++f)
+        failed |= int(ours[f].ms.size()) != starts;
+    return failed ? 1 : 0;
+}
