@@ -3,8 +3,8 @@
 // two items of a sequential playlist. The program's own chain runs on the wall clock (the
 // scheduler's seconds on Qt timers, the playback controller, the libmpv player); beside it,
 // in the same run and interleaved with it, what a cron user gets from a new
-// `mpv --no-config --no-video FILE` spawned at the second, and a player opened paused half a
-// second early and unpaused at the second.
+// `mpv --no-config --no-video FILE` spawned at the second, and a libmpv player opened paused
+// 0.3 s early and unpaused at the second (a way toward the sound server's own latency).
 //
 // usage: tavolet-bench-timetable WORKDIR [starts-per-format] [items-per-playlist]
 // Needs a sound server with the null sink "nullsink" (tests/harness/run-with --services pulse).
@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 extern char** environ;
@@ -54,6 +55,7 @@ constexpr int kRate = 48000;
 constexpr int kFrameBytes = 4;           // s16 stereo
 constexpr double kToneSecs = 0.4;        // one start's sound
 constexpr double kItemSecs = 0.5;        // one playlist item
+constexpr int kEarlyOpenMs = 300;        // the paused-open player's head start
 constexpr int kSlotSecs = 3;             // ours, cron mpv, paused-open: one second each
 constexpr int kPlaylistOccasionSecs = 2; // beyond the playlist's own length
 
@@ -93,8 +95,14 @@ public:
     bool start()
     {
         pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
-        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput,
-                         [this] { m_data += m_parec.readAllStandardOutput(); });
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] {
+            m_data += m_parec.readAllStandardOutput();
+            // Where the tape begins in wall time: the arrival of what came so far, less its
+            // length; the least delayed of the first reads is the best estimate.
+            const qint64 begins = nowMs() - frames() * 1000 / kRate;
+            if (m_reads++ < 200)
+                m_startMs = std::min(m_startMs, begins);
+        });
         m_parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
                                    u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
         if (!m_parec.waitForStarted(5000))
@@ -105,9 +113,12 @@ public:
                 return false;
             QThread::msleep(20);
         }
+        m_startMs = std::numeric_limits<qint64>::max();
         pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
-        m_startMs = nowMs();
-        return true;
+        const QDeadlineTimer first(5000);
+        while (m_reads < 20 && !first.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_reads > 0;
     }
     void stop()
     {
@@ -169,6 +180,7 @@ private:
     QProcess m_parec;
     QByteArray m_data;
     qint64 m_startMs = 0;
+    int m_reads = 0;
 };
 
 // Runs fn when the wall clock reaches atMs: a precise timer to just before, then a short spin.
@@ -235,6 +247,25 @@ public:
     void requestPowerOff(Done done) override { done(false, {}); }
 };
 
+// Milliseconds of silence at the head of a file as ffmpeg's decoders (libmpv's) give it: part
+// of every onset measured for that file, whoever plays it.
+double leadingSilenceMs(const QString& path)
+{
+    QProcess p;
+    p.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, path, u"-f"_s, u"s16le"_s, u"-ac"_s, u"2"_s,
+                          u"-ar"_s, u"48000"_s, u"-"_s});
+    if (!p.waitForFinished(30000))
+        return NAN;
+    const QByteArray raw = p.readAllStandardOutput();
+    for (qsizetype f = 0; f * kFrameBytes + 2 <= raw.size(); ++f) {
+        std::int16_t s = 0;
+        std::memcpy(&s, raw.constData() + f * kFrameBytes, sizeof s);
+        if (std::abs(s) > 1000)
+            return double(f) * 1000.0 / kRate;
+    }
+    return NAN;
+}
+
 // The main form's controls as plain values: nothing of the window is measured here.
 class PlainForm final : public PlaybackForm
 {
@@ -291,19 +322,19 @@ struct Figures
 
 void printRow(const char* what, const Figures& f, const char* target = "")
 {
-    std::printf("  %-34s %8.1f %8.1f %8.1f %8.1f %5zu %5d  %s\n", what, f.median(), f.p99(),
+    std::printf("  %-40s %8.1f %8.1f %8.1f %8.1f %5zu %5d  %s\n", what, f.median(), f.p99(),
                 f.min(), f.max(), f.ms.size(), f.missing, target);
 }
 
 void printRatio(const char* what, const Figures& reference, const Figures& ours)
 {
-    std::printf("  %-34s %7.1fx %7.1fx\n", what, reference.median() / ours.median(),
+    std::printf("  %-40s %7.1fx %7.1fx\n", what, reference.median() / ours.median(),
                 reference.p99() / ours.p99());
 }
 
 void printHeader(const char* title)
 {
-    std::printf("%s\n  %-34s %8s %8s %8s %8s %5s %5s  %s\n", title, "", "median", "p99", "min",
+    std::printf("%s\n  %-40s %8s %8s %8s %8s %5s %5s  %s\n", title, "", "median", "p99", "min",
                 "max", "n", "miss", "target");
 }
 
@@ -443,7 +474,7 @@ int main(int argc, char** argv)
         const qint64 s = s0 + qint64(k) * kSlotSecs;
         const QString file = work.filePath(u"start."_s + formats[k % 2]);
         at((s + 1) * 1000, [&spawner, file] { spawner.spawn(cronMpv({file})); });
-        at((s + 2) * 1000 - 500, [&early, file] { early.open(file, 0.0); });
+        at((s + 2) * 1000 - kEarlyOpenMs, [&early, file] { early.open(file, 0.0); });
         at((s + 2) * 1000, [&early] { early.setPaused(false); });
         at((s + 2) * 1000 + 800, [&early] { early.close(); });
     }
@@ -470,8 +501,10 @@ int main(int argc, char** argv)
 
     // Onsets: each sound is looked for from a little before its second to the next event.
     Figures ours[2], cron[2], paused[2];
-    auto collect = [&](Figures& f, double second) {
-        const double o = tape.onset(second - 0.2, second + 0.95);
+    // The paused player's window starts where it was opened, so that a sound it let out
+    // before it was unpaused shows.
+    auto collect = [&](Figures& f, double second, double before = 0.2) {
+        const double o = tape.onset(second - before, second + 0.95);
         if (std::isnan(o))
             ++f.missing;
         else
@@ -481,11 +514,13 @@ int main(int argc, char** argv)
         const double s = double(s0 + qint64(k) * kSlotSecs);
         collect(ours[k % 2], s);
         collect(cron[k % 2], s + 1);
-        collect(paused[k % 2], s + 2);
+        collect(paused[k % 2], s + 2, kEarlyOpenMs / 1000.0);
     }
 
     std::printf("\n");
-    printHeader("start second -> first sound at the sink (ms)");
+    // Times are those at which the sound server mixed the sound (its monitor's blocks of
+    // about 10 ms), so a figure can be a few ms below zero.
+    printHeader("start second -> first sound at the sink (ms; resolution about 10 ms)");
     for (int f = 0; f < 2; ++f) {
         const QByteArray up = formats[f].toUpper().toLatin1();
         const QByteArray a = "Tavolet scheduler, " + up;
@@ -496,6 +531,8 @@ int main(int argc, char** argv)
         printRow(c.constData(), paused[f], "median < 20 (stretch)");
         const QByteArray r = "ratio cron / Tavolet, " + up;
         printRatio(r.constData(), cron[f], ours[f]);
+        std::printf("  %-40s %8.1f\n", "  of each: silence at the file's head",
+                    leadingSilenceMs(work.filePath(u"start."_s + formats[f])));
     }
 
     std::printf("\n");
@@ -514,7 +551,7 @@ int main(int argc, char** argv)
         printRow(a.constData(), gOurs, "median <= 50, p99 <= 100");
         printRow(b.constData(), gCron);
         // A sequential playlist plays each line once: more sounds than lines is a replay.
-        std::printf("  %-34s %d of %d lines (Tavolet), %d (mpv)\n", "sounds heard", burstsOurs,
+        std::printf("  %-40s %d of %d lines (Tavolet), %d (mpv)\n", "sounds heard", burstsOurs,
                     items, burstsCron);
         failed |= burstsOurs != items;
     }
