@@ -35,7 +35,7 @@ public:
     bool isOpen() const { return m_open; }
     bool isPaused() const { return m_paused; }
     double duration() const { return m_duration; }
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     void seek(double secs);
 
     // True while the open item has a video track selected, so a picture is to be shown.

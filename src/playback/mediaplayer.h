@@ -29,6 +29,8 @@ public:
     void setURL(const QString& url) { open(url, 0.0); }
     virtual double currentPosition() const = 0;
     virtual int playState() const = 0;
+    // Goes on with an item opened without auto-start, or pauses it.
+    virtual void setPaused(bool paused) = 0;
 
     void setItemEndHandler(ItemEndHandler handler) { m_itemEnd = std::move(handler); }
 

@@ -32,6 +32,40 @@ PlaybackController::~PlaybackController()
     m_timers.setHandler({});
 }
 
+void PlaybackController::prepareOccasion(quint64 id, const QString& taskName,
+                                         const QString& playModeText)
+{
+    withdrawPrepared();
+    if (m_active)
+        return;
+    const QStringList lines = ReadPlaylist(m_dataDir, taskName);
+    if (lines.isEmpty())
+        return;
+    Prepared p;
+    p.id = id;
+    const QString modes[] = {u"顺序播放"_s, u"循环播放"_s, u"随机播放"_s};
+    if (playModeText == modes[2]) {
+        p.randomPick = m_hooks.random() % static_cast<int>(lines.size());
+        p.item = lines.at(p.randomPick);
+    } else if (playModeText == modes[0] || playModeText == modes[1]) {
+        p.item = lines.front();
+    } else {
+        return; // the radios decide: not known before the start
+    }
+    m_prepared = p;
+    m_player.setAutoStart(false);
+    m_player.open(p.item, 0.0);
+}
+
+void PlaybackController::withdrawPrepared()
+{
+    if (m_prepared.id == 0)
+        return;
+    m_prepared = Prepared{};
+    if (!m_active)
+        m_player.close();
+}
+
 void PlaybackController::playOccasion(quint64 id, const QString& taskName,
                                       const QString& playModeText, int volume)
 {
@@ -138,6 +172,7 @@ void PlaybackController::StopPlayback()
     m_active = false;
     m_occasion = 0;
     m_item.clear();
+    m_prepared = Prepared{};
     showIdle();
 }
 

@@ -49,6 +49,10 @@ public:
                         int volume);
     void interruptOccasion(quint64 id);
     void forgetOccasion(quint64 id);
+    // Opens the occasion's first item paused while nothing plays, so that playOccasion for it
+    // only lets it go: the sound starts at once. While something plays nothing is prepared.
+    void prepareOccasion(quint64 id, const QString& taskName, const QString& playModeText);
+    void withdrawPrepared();
     // Nothing plays any more: both checks stop and the player is closed.
     void StopPlayback();
 
@@ -96,6 +100,7 @@ private:
     }
     void begin(StepKind kind);
     void step(StepKind kind);
+    QString chooseNext(StepKind kind, int count);
     void playItem(const QString& item, double startSecs);
     void onItemEnd(MediaPlayer::ItemEnd how);
     void onTimer(unsigned id);
@@ -121,4 +126,11 @@ private:
     StepState m_task;
     StepState m_manual;
     std::map<quint64, Kept> m_kept;
+    struct Prepared
+    {
+        quint64 id = 0; // 0: nothing prepared
+        QString item;
+        int randomPick = -1;
+    };
+    Prepared m_prepared;
 };

@@ -33,3 +33,13 @@ void PlaybackPortAdapter::closePlayer()
     m_controller.StopPlayback();
     m_player.close();
 }
+
+void PlaybackPortAdapter::prepareOccasion(const OccasionPlay& play)
+{
+    m_controller.prepareOccasion(play.id, play.taskName, play.playMode);
+}
+
+void PlaybackPortAdapter::withdrawPrepared()
+{
+    m_controller.withdrawPrepared();
+}

@@ -19,6 +19,8 @@ public:
     void forgetOccasion(quint64 id) override;
     void stopPlayback() override;
     void closePlayer() override;
+    void prepareOccasion(const OccasionPlay& play) override;
+    void withdrawPrepared() override;
 
 private:
     PlaybackController& m_controller;

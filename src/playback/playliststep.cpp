@@ -32,26 +32,49 @@ void PlaybackController::step(StepKind kind)
         return;
     }
 
-    QString item;
-    if (m_form.isPlayModeChecked(PlayModeRadio::Random)) {
-        const int r = m_hooks.random() % count;
-        m_form.selectPlaylistLine(r);
-        item = m_form.playlistLine(r);
-    } else if (m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
-        item = rotate();
-        ++st.index;
-    } else if (m_form.isPlayModeChecked(PlayModeRadio::Loop)) {
-        item = rotate();
+    const QString item = chooseNext(kind, count);
+    // The item prepared for this occasion is open already, paused: letting it go is all.
+    if (kind == StepKind::Task && m_prepared.id != 0 && m_prepared.id == m_occasion &&
+        item == m_prepared.item && m_player.currentPosition() > 0.0) {
+        m_prepared = Prepared{};
+        playItem(item, -1.0);
+        return;
     }
+    m_prepared = Prepared{};
     playItem(item, 0.0);
+}
+
+QString PlaybackController::chooseNext(StepKind kind, int count)
+{
+    StepState& st = state(kind);
+    if (m_form.isPlayModeChecked(PlayModeRadio::Random)) {
+        const int r = m_prepared.randomPick >= 0 && m_prepared.id == m_occasion
+                          ? m_prepared.randomPick
+                          : m_hooks.random() % count;
+        m_form.selectPlaylistLine(r);
+        return m_form.playlistLine(r);
+    }
+    if (m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
+        ++st.index;
+        return rotate();
+    }
+    if (m_form.isPlayModeChecked(PlayModeRadio::Loop))
+        return rotate();
+    return QString();
 }
 
 void PlaybackController::playItem(const QString& item, double startSecs)
 {
     m_item = item.isNull() ? u""_s : item;
     m_form.setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
-    m_player.setAutoStart(true);
-    m_player.open(item, startSecs);
+    // A negative start: the item is open already, paused, and goes on from there.
+    if (startSecs < 0.0) {
+        m_player.setPaused(false);
+        m_player.setAutoStart(true);
+    } else {
+        m_player.setAutoStart(true);
+        m_player.open(item, startSecs);
+    }
     m_form.tickerRemoveSegment(0);
     m_form.tickerAddSegment(tickerTextFor(item), kTickerColour);
     applyVolume(m_kind == StepKind::Task ? m_volume : kManualVolume);

@@ -32,4 +32,9 @@ public:
     virtual void stopPlayback() = 0;
     // Closes the player, which stops any playback (the scheduled shutdown).
     virtual void closePlayer() = 0;
+    // The occasion will get the speakers for the first time in the coming second: its first
+    // item may be opened paused now, so that playOccasion only has to let it go. Nothing
+    // done here may be heard. withdrawPrepared() undoes it when the second brought no start.
+    virtual void prepareOccasion(const OccasionPlay&) {}
+    virtual void withdrawPrepared() {}
 };

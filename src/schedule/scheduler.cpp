@@ -12,12 +12,14 @@ Scheduler::Scheduler(SchedulerTimers& timers, const TaskTable& tasks, const Holi
     : m_timers(timers), m_timetable(tasks, holidays, form), m_playback(playback), m_power(power)
 {
     m_timers.setSecondHandler([this](qint64 s, bool takeUp) { handleSecond(s, takeUp); });
+    m_timers.setAheadHandler([this](qint64 s) { lookAhead(s); });
 }
 
 Scheduler::~Scheduler()
 {
     m_timers.stopSeconds();
     m_timers.setSecondHandler({});
+    m_timers.setAheadHandler({});
 }
 
 QString Scheduler::refusalMessage(const QString& reason)
@@ -48,11 +50,32 @@ void Scheduler::handleSecond(qint64 s, bool takeUp)
         takeUp = true;
     }
     const QList<TimetableChange> changes = m_timetable.handleSecond(s, takeUp);
+    m_lastHandled = s;
     apply(changes);
+    if (m_preparedFor >= 0 && m_preparedFor <= s) {
+        // What was prepared for this second and not started (the tables changed, say) goes.
+        m_preparedFor = -1;
+        m_playback.withdrawPrepared();
+    }
     if (!changes.isEmpty() && changes.last().kind == TimetableChange::Kind::Shutdown)
         requestPowerOff(s);
     if (m_afterSecond)
         m_afterSecond(s);
+}
+
+void Scheduler::lookAhead(qint64 s)
+{
+    if (m_lastHandled != s - 1 || m_pendingSince >= 0 || m_takeUpNext ||
+        m_timetable.nextEventAfter(m_lastHandled) != s)
+        return;
+    // The same rules on a copy tell what the coming second will change.
+    Timetable ahead = m_timetable;
+    for (const TimetableChange& c : ahead.handleSecond(s)) {
+        if (c.kind == TimetableChange::Kind::Start) {
+            m_preparedFor = s;
+            m_playback.prepareOccasion({c.occasion.id, c.occasion.name, c.playMode, c.volume});
+        }
+    }
 }
 
 void Scheduler::apply(const QList<TimetableChange>& changes)
@@ -72,6 +95,7 @@ void Scheduler::apply(const QList<TimetableChange>& changes)
             m_playback.interruptOccasion(c.occasion.id);
             break;
         case Kind::Start:
+            m_preparedFor = -1;
             m_playback.playOccasion(play);
             break;
         case Kind::Resume:

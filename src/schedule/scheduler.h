@@ -47,6 +47,9 @@ public:
 
     // The work of one second, as the wall clock hands it over.
     void handleSecond(qint64 s, bool takeUp);
+    // Shortly before second s: when an occasion will get the speakers for the first time
+    // then, playback may prepare its first item.
+    void lookAhead(qint64 s);
 
 private:
     void apply(const QList<TimetableChange>& changes);
@@ -60,6 +63,8 @@ private:
     StatusReporter m_report;
     std::function<void(qint64)> m_afterSecond;
     qint64 m_pendingSince = -1;
+    qint64 m_lastHandled = -1;
+    qint64 m_preparedFor = -1; // the second a prepared start is due, or -1
     bool m_takeUpNext = false;
     quint64 m_request = 0;
     // Lets an answer that arrives after this object is gone do nothing.

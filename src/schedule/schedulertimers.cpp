@@ -20,24 +20,25 @@ SchedulerTimers::SchedulerTimers(const Clock& clock, TimerFacility& base, int of
 SchedulerTimers::~SchedulerTimers()
 {
     m_base.kill(kSecondDriverId);
+    m_base.kill(kAheadDriverId);
     m_base.setHandler({});
 }
 
 void SchedulerTimers::arm(unsigned id, int periodMs)
 {
-    if (id != kSecondDriverId)
+    if (id != kSecondDriverId && id != kAheadDriverId)
         m_base.arm(id, periodMs);
 }
 
 void SchedulerTimers::kill(unsigned id)
 {
-    if (id != kSecondDriverId)
+    if (id != kSecondDriverId && id != kAheadDriverId)
         m_base.kill(id);
 }
 
 bool SchedulerTimers::isArmed(unsigned id) const
 {
-    return id != kSecondDriverId && m_base.isArmed(id);
+    return id != kSecondDriverId && id != kAheadDriverId && m_base.isArmed(id);
 }
 
 void SchedulerTimers::startSeconds()
@@ -53,6 +54,7 @@ void SchedulerTimers::stopSeconds()
 {
     m_secondsOn = false;
     m_base.kill(kSecondDriverId);
+    m_base.kill(kAheadDriverId);
 }
 
 void SchedulerTimers::setLeadMs(int leadMs)
@@ -64,10 +66,15 @@ void SchedulerTimers::setLeadMs(int leadMs)
 
 void SchedulerTimers::onBaseExpiry(unsigned id)
 {
-    if (id == kSecondDriverId)
+    if (id == kSecondDriverId) {
         runDueSeconds();
-    else
+    } else if (id == kAheadDriverId) {
+        m_base.kill(kAheadDriverId);
+        if (m_ahead && m_secondsOn)
+            m_ahead(floorDiv(readingMs(), 1000) + 1);
+    } else {
         fire(id);
+    }
 }
 
 void SchedulerTimers::runDueSeconds()
@@ -91,5 +98,9 @@ void SchedulerTimers::armDriver()
 {
     const qint64 now = readingMs();
     const qint64 intoSecond = now - floorDiv(now, 1000) * 1000;
-    m_base.arm(kSecondDriverId, static_cast<int>(1000 - intoSecond + m_offsetMs));
+    const int toNext = static_cast<int>(1000 - intoSecond);
+    m_base.arm(kSecondDriverId, toNext + m_offsetMs);
+    // The look ahead at the coming second, unless that second is too close already.
+    if (m_ahead && toNext > kAheadMs)
+        m_base.arm(kAheadDriverId, toNext - kAheadMs);
 }

@@ -15,11 +15,16 @@
 class SchedulerTimers final : public TimerFacility
 {
 public:
-    // The underlying timer that drives the seconds; never armed by anyone else.
+    // The underlying timers that drive the seconds and the look ahead before each of them;
+    // never armed by anyone else.
     static constexpr unsigned kSecondDriverId = 0x5EC0;
+    static constexpr unsigned kAheadDriverId = 0x5EC1;
+    // How long before a second begins the look ahead is handed that second.
+    static constexpr int kAheadMs = 300;
     static constexpr int kDefaultOffsetMs = 2;
 
     using SecondHandler = std::function<void(qint64 nowSecs, bool takeUp)>;
+    using AheadHandler = std::function<void(qint64 comingSecs)>;
 
     SchedulerTimers(const Clock& clock, TimerFacility& base, int offsetMs = kDefaultOffsetMs);
     ~SchedulerTimers() override;
@@ -29,6 +34,8 @@ public:
     bool isArmed(unsigned id) const override;
 
     void setSecondHandler(SecondHandler handler) { m_second = std::move(handler); }
+    // Called kAheadMs before each second is handed over, with that second.
+    void setAheadHandler(AheadHandler handler) { m_ahead = std::move(handler); }
     void startSeconds();
     void stopSeconds();
     // Hands each second over leadMs before it begins on the wall clock, for an output that
@@ -52,6 +59,7 @@ private:
     int m_leadMs = 0;
     SecondGuard m_guard;
     SecondHandler m_second;
+    AheadHandler m_ahead;
     bool m_secondsOn = false;
     bool m_takeUpNext = false;
 };

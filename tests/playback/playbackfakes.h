@@ -46,6 +46,15 @@ public:
         return elapsed() / 1000.0 + 0.001;
     }
     int playState() const override { return currentPosition() > 0.0 ? 3 : 0; }
+    void setPaused(bool paused) override
+    {
+        // A paused item is held at its start: it plays from the moment it is let go.
+        if (!paused && m_open && !autoStart)
+            m_startedMs = m_clock.nowMs();
+        autoStart = !paused;
+        unpaused << m_clock.nowMs();
+    }
+    QList<qint64> unpaused;
 
     void settle()
     {

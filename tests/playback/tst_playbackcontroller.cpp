@@ -255,6 +255,41 @@ private slots:
         QCOMPARE(rig.player.openedFromSecs.last(), 0.0);
     }
 
+    // A start prepared ahead opens its first item paused and lets it go at the start; while
+    // something plays nothing is prepared, and a withdrawn preparation closes the player.
+    void preparedStartOnlyLetsTheItemGo()
+    {
+        Rig rig;
+        rig.playlist(u"铃"_s, {kX, kY}, kMinute);
+        rig.controller.prepareOccasion(1, u"铃"_s, kSequential);
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QVERIFY(!rig.player.autoStart);
+        QVERIFY(rig.form.tickerTexts.isEmpty() || !rig.form.tickerTexts.last().contains(u"X"_s));
+        rig.runUntil(300);
+        rig.controller.playOccasion(1, u"铃"_s, kSequential, 40000);
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.player.unpaused, QList<qint64>{300});
+        QCOMPARE(rig.volumes, QList<qint64>{40000});
+        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
+        rig.runUntil(300 + kMinute);
+        QCOMPARE(rig.player.opened, QStringList({kX, kY}));
+        QCOMPARE(rig.player.openedAtMs.last(), 300 + kMinute);
+
+        rig.controller.prepareOccasion(2, u"铃"_s, kSequential); // Y plays: nothing prepared
+        QCOMPARE(rig.player.opened.size(), 2);
+        rig.controller.StopPlayback();
+        rig.controller.prepareOccasion(3, u"铃"_s, kLoop);
+        QCOMPARE(rig.player.opened.size(), 3);
+        const int closes = rig.player.closes;
+        rig.controller.withdrawPrepared();
+        QCOMPARE(rig.player.closes, closes + 1);
+        // Another occasion than the prepared one opens its own item.
+        rig.controller.prepareOccasion(4, u"铃"_s, kLoop);
+        rig.playlist(u"别的"_s, {kZ}, kMinute);
+        rig.controller.playOccasion(5, u"别的"_s, kLoop, 1);
+        QCOMPARE(rig.player.opened.last(), kZ);
+    }
+
     void volumeIsClampedIntoRange_data()
     {
         QTest::addColumn<int>("volume");

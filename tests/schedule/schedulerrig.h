@@ -52,6 +52,11 @@ public:
         record(u"close"_s);
         playing.clear();
     }
+    // Kept apart from the log: "HH:MM:SS.zzz name" for each prepared start, "... -" for each
+    // withdrawal.
+    void prepareOccasion(const OccasionPlay& p) override { prepared << stamp() + p.taskName; }
+    void withdrawPrepared() override { prepared << stamp() + u"-"_s; }
+    QStringList prepared;
 
     void record(const QString& what)
     {
@@ -63,6 +68,12 @@ public:
     QString playing; // the task whose playlist plays
 
 private:
+    QString stamp() const
+    {
+        const qint64 ms = m_clock.nowMs();
+        return formatTimeOfDay(toLocalMoment(ms / 1000)) + u'.' +
+               QString::number(ms % 1000).rightJustified(3, u'0') + u' ';
+    }
     void play(const QString& how, const OccasionPlay& p)
     {
         record(u"%1 %2 %3 %4"_s.arg(how, p.taskName, p.playMode).arg(p.volume));

@@ -20,6 +20,7 @@ private slots:
     void powerOffNotDone();
     void grantedPowerOffLetsTheSecondsGoOn();
     void editsApplyAtOnce();
+    void firstStartsArePreparedAhead();
     void shutdownPickerTexts();
 };
 
@@ -252,6 +253,28 @@ void TestScheduler::editsApplyAtOnce()
              (QStringList{
                  u"2024-05-01 09:00:00 start 音乐 顺序播放 30000"_s, u"2024-05-01 09:30:00 stop"_s,
                  u"2024-05-01 10:00:00 start 新 顺序播放 30000"_s, u"2024-05-01 10:00:05 stop"_s}));
+}
+
+// Shortly before a second in which an occasion gets the speakers for the first time, playback
+// is told so; a prepared start that the second does not bring is withdrawn.
+void TestScheduler::firstStartsArePreparedAhead()
+{
+    SchedulerRig rig(u"2024-05-01 08:59:50"_s);
+    rig.setTasks({task(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
+                  task(u"通知"_s, u"09:00:05"_s, u"09:00:08"_s),
+                  task(u"铃"_s, u"09:00:20"_s, u"09:00:30"_s)});
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-01 09:00:19"_s);
+    // The bell's task is deleted in the moment between its look ahead and its second.
+    rig.runUntil(u"2024-05-01 09:00:19"_s);
+    rig.base.advanceBy(800);
+    rig.setTasks({task(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
+                  task(u"通知"_s, u"09:00:05"_s, u"09:00:08"_s)});
+    rig.runUntil(u"2024-05-01 09:00:21"_s);
+    // The resume at 09:00:08 is no first start: nothing is prepared for it.
+    QCOMPARE(rig.playback.prepared, (QStringList{u"08:59:59.700 音乐"_s, u"09:00:04.700 通知"_s,
+                                                 u"09:00:19.700 铃"_s, u"09:00:20.002 -"_s}));
+    QCOMPARE(rig.playback.actions().filter(u"start"_s).size(), 2);
 }
 
 void TestScheduler::shutdownPickerTexts()
