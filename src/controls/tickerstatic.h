@@ -31,7 +31,7 @@ public:
     // One scroll step of one pixel.
     void scrollStep();
     // Most frames a second the ticker draws; faster speeds move several pixels a frame.
-    static constexpr int kFramesPerSecond = 25;
+    static constexpr int kFramesPerSecond = 17;
     int stepsPerFrame() const;
 
 protected:
