@@ -1,6 +1,7 @@
 #include "holidaypanel.h"
 
 #include "commandids.h"
+#include "datasession.h"
 #include "formcontrol.h"
 #include "groupcheckbox.h"
 #include "holidays.h"
@@ -39,9 +40,9 @@ QStringList datesOf(const QListWidget* list, bool workdays)
 
 } // namespace
 
-HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString dataDir,
-                           HolidayTable& table, UserPrompts& prompts)
-    : QObject(form), m_dataDir(std::move(dataDir)), m_table(table), m_prompts(prompts),
+HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, DataSession& session,
+                           UserPrompts& prompts)
+    : QObject(form), m_session(session), m_prompts(prompts),
       m_groupBox(placeControl(new QGroupBox(form), 1122, units, 11, 152, 288, 104)),
       m_groupCheck(placeControl(new CGroupCheckBox(u"下列日期不播放(节假日)"_s, form), 1121, units,
                                 257, 128, 73, 13))
@@ -90,10 +91,23 @@ HolidayPanel::HolidayPanel(QWidget* form, const DialogUnits& units, QString data
 
 void HolidayPanel::LoadHolidays()
 {
+    m_session.reload();
+    showHolidays();
+}
+
+void HolidayPanel::showHolidays()
+{
+    const HolidayTable& table = m_session.holidays();
     m_dates->clear();
-    m_dates->addItems(::LoadHolidays(m_dataDir, m_table));
-    for (const QString& date : m_table.workdays())
+    m_dates->addItems(table.entries());
+    for (const QString& date : table.workdays())
         addListItem(date, true);
+}
+
+void HolidayPanel::refresh()
+{
+    if (m_session.reload() & DataSession::Holidays)
+        showHolidays();
 }
 
 QStringList HolidayPanel::holidayDates() const
@@ -167,6 +181,7 @@ void HolidayPanel::attachGroup()
 void HolidayPanel::addDate()
 {
     const QString date = m_picker->date().toString(u"yyyy-MM-dd"_s);
+    refresh();
     if (m_kind->currentIndex() == 1) {
         addWorkday(date);
         return;
@@ -180,7 +195,7 @@ void HolidayPanel::addDate()
     holidays.insert(HolidayInsertPosition(holidays, date), date);
     QStringList workdays = workdayDates();
     workdays.removeAll(date);
-    afterSave(WriteCalendarFile(m_dataDir, holidays, workdays, m_table));
+    afterSave(m_session.writeCalendar(holidays, workdays));
 }
 
 void HolidayPanel::addWorkday(const QString& date)
@@ -193,19 +208,34 @@ void HolidayPanel::addWorkday(const QString& date)
         return;
     QStringList holidays = HolidayListOrder(holidayDates());
     QStringList workdays = workdayDates();
-    afterSave(AddWorkday(m_dataDir, holidays, workdays, date, m_table));
+    afterSave(m_session.addWorkday(holidays, workdays, date));
 }
 
 void HolidayPanel::deleteSelectedDate()
 {
-    if (QListWidgetItem* item = m_dates->currentItem(); item && item->isSelected())
-        delete m_dates->takeItem(m_dates->row(item));
+    QListWidgetItem* item = m_dates->currentItem();
+    if (!item || !item->isSelected()) {
+        writeHolidayFile();
+        return;
+    }
+    // The dates another program wrote meanwhile stay: the list is read again, and the
+    // selected date taken off the fresh list.
+    const QString text = item->text();
+    const bool workday = item->data(kWorkdayRole).toBool();
+    refresh();
+    for (int i = 0; i < m_dates->count(); ++i) {
+        QListWidgetItem* candidate = m_dates->item(i);
+        if (candidate->text() == text && candidate->data(kWorkdayRole).toBool() == workday) {
+            delete m_dates->takeItem(i);
+            break;
+        }
+    }
     writeHolidayFile();
 }
 
 void HolidayPanel::writeHolidayFile()
 {
-    afterSave(WriteCalendarFile(m_dataDir, holidayDates(), workdayDates(), m_table));
+    afterSave(m_session.writeCalendar(holidayDates(), workdayDates()));
 }
 
 void HolidayPanel::afterSave(bool saved)

@@ -4,8 +4,8 @@
 #include <QObject>
 
 class CGroupCheckBox;
+class DataSession;
 class DialogUnits;
-class HolidayTable;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -23,7 +23,7 @@ class HolidayPanel final : public QObject
 {
     Q_OBJECT
 public:
-    HolidayPanel(QWidget* form, const DialogUnits& units, QString dataDir, HolidayTable& table,
+    HolidayPanel(QWidget* form, const DialogUnits& units, DataSession& session,
                  UserPrompts& prompts);
 
     // The rest-day box of a weekday, 0 = Sunday ("日", 1051) ... 6 = Saturday ("六", 1050).
@@ -41,6 +41,8 @@ public:
 
     // Fills the list and the table from "date.ini".
     void LoadHolidays();
+    // Fills the list from the dates the session holds.
+    void showHolidays();
     // Governs the group by 1121; from the view's initial update, after the options.
     void attachGroup();
 
@@ -61,10 +63,11 @@ private:
     void writeHolidayFile();
     void afterSave(bool saved);
     void addWorkday(const QString& date);
+    // Takes up what another program wrote to "date.ini" before an edit builds on the list.
+    void refresh();
     void addListItem(const QString& date, bool workday);
 
-    QString m_dataDir;
-    HolidayTable& m_table;
+    DataSession& m_session;
     UserPrompts& m_prompts;
     QGroupBox* m_groupBox;
     CGroupCheckBox* m_groupCheck;

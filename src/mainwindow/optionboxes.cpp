@@ -1,7 +1,7 @@
 #include "optionboxes.h"
 
+#include "datasession.h"
 #include "ini/savefailure.h"
-#include "options.h"
 #include "productinfo.h"
 #include "userprompts.h"
 
@@ -10,8 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-OptionBoxes::OptionBoxes(QString dataDir, UserPrompts& prompts, QObject* parent)
-    : QObject(parent), m_dataDir(std::move(dataDir)), m_prompts(prompts)
+OptionBoxes::OptionBoxes(DataSession& session, UserPrompts& prompts, QObject* parent)
+    : QObject(parent), m_session(session), m_prompts(prompts)
 {}
 
 void OptionBoxes::add(const QString& key, QAbstractButton* box)
@@ -23,7 +23,7 @@ void OptionBoxes::add(const QString& key, QAbstractButton* box)
 
 void OptionBoxes::save(const QString& key, QAbstractButton* box)
 {
-    if (WriteOption(m_dataDir, key, box->isChecked()))
+    if (m_session.setOption(key, box->isChecked()))
         return;
     // A radio button of the play-mode group keeps its effect on playback; its key is only
     // recorded. A check box goes back, so the state in force is the stored one.
@@ -37,11 +37,10 @@ void OptionBoxes::save(const QString& key, QAbstractButton* box)
 
 void OptionBoxes::restore()
 {
-    const QMap<QString, bool> stored = ReadOptions(m_dataDir);
     for (const Entry& entry : m_entries) {
         if (entry.key == u"是否循环")
             continue;
-        entry.box->setChecked(stored.value(entry.key, false));
+        entry.box->setChecked(m_session.option(entry.key));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 
+class DataSession;
 class QAbstractButton;
 class UserPrompts;
 
@@ -14,10 +15,10 @@ class OptionBoxes final : public QObject
 {
     Q_OBJECT
 public:
-    OptionBoxes(QString dataDir, UserPrompts& prompts, QObject* parent = nullptr);
+    OptionBoxes(DataSession& session, UserPrompts& prompts, QObject* parent = nullptr);
 
     void add(const QString& key, QAbstractButton* box);
-    // Checks each box whose stored value is exactly "1" and clears the others. The play-mode
+    // Checks each box whose value the session holds as on and clears the others. The play-mode
     // radio "循环播放" keeps its state: its key is written, never applied.
     void restore();
     QAbstractButton* box(const QString& key) const;
@@ -30,7 +31,7 @@ private:
     };
     void save(const QString& key, QAbstractButton* box);
 
-    QString m_dataDir;
+    DataSession& m_session;
     UserPrompts& m_prompts;
     QList<Entry> m_entries;
 };

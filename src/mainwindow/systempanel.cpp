@@ -1,13 +1,13 @@
 #include "systempanel.h"
 
 #include "commandids.h"
+#include "datasession.h"
 #include "formcontrol.h"
 #include "ini/savefailure.h"
 #include "ledclock.h"
 #include "linkstatic.h"
 #include "pickertyping.h"
 #include "productinfo.h"
-#include "shutdowntime.h"
 #include "shutdowntimesetting.h"
 #include "systemvolume.h"
 #include "userprompts.h"
@@ -21,9 +21,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, QString dataDir,
+SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, DataSession& session,
                          UserPrompts& prompts)
-    : QObject(form), m_dataDir(std::move(dataDir)), m_prompts(prompts),
+    : QObject(form), m_session(session), m_prompts(prompts),
       m_volume(placeControl(new QSlider(Qt::Horizontal, form), 1056, units, 97, 268, 135, 15)),
       m_volumeLabel(placeControl(new QLabel(form), 1057, units, 65, 273, 33, 8)),
       m_shutdownBox(
@@ -50,11 +50,15 @@ SystemPanel::SystemPanel(QWidget* form, const DialogUnits& units, QString dataDi
     });
 }
 
+QString SystemPanel::shutdownTime() const
+{
+    return m_session.shutdownTime();
+}
+
 void SystemPanel::restoreShutdownTime(qint64 nowSecs)
 {
-    m_shutdownTime = ReadShutdownTime(m_dataDir);
     m_picker->setDateTime(
-        QDateTime::fromSecsSinceEpoch(shutdownPickerMoment(m_shutdownTime, nowSecs)));
+        QDateTime::fromSecsSinceEpoch(shutdownPickerMoment(m_session.shutdownTime(), nowSecs)));
 }
 
 void SystemPanel::restoreVolume()
@@ -71,11 +75,10 @@ void SystemPanel::setShutdownTime()
     const QString time = shutdownTimeFromPicker(m_picker->dateTime().toSecsSinceEpoch());
     // The time takes effect only once it is stored: a failed save keeps the time in force
     // that the file still holds, and says so instead of confirming.
-    if (!WriteShutdownTime(m_dataDir, time)) {
+    if (!m_session.setShutdownTime(time)) {
         m_prompts.warn(m_picker->window(), ProductInfo::appTitle(),
                        SaveFailureMessage(u"关机时间"_s, u"仍按原来的关机时间执行。"_s));
         return;
     }
-    m_shutdownTime = time;
     m_prompts.inform(m_picker->window(), ProductInfo::appTitle(), shutdownTimeSetMessage());
 }

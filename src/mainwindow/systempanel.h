@@ -6,6 +6,7 @@
 
 class CLedClock;
 class CLinkStatic;
+class DataSession;
 class DialogUnits;
 class QCheckBox;
 class QLabel;
@@ -21,7 +22,8 @@ class SystemPanel final : public QObject
 {
     Q_OBJECT
 public:
-    SystemPanel(QWidget* form, const DialogUnits& units, QString dataDir, UserPrompts& prompts);
+    SystemPanel(QWidget* form, const DialogUnits& units, DataSession& session,
+                UserPrompts& prompts);
 
     QSlider* volumeSlider() const { return m_volume; }
     QLabel* volumeLabel() const { return m_volumeLabel; }
@@ -30,10 +32,10 @@ public:
     QPushButton* shutdownButton() const { return m_setShutdown; }
     CLinkStatic* downloadLink() const { return m_link; }
     CLedClock* clock() const { return m_clock; }
-    QString shutdownTime() const { return m_shutdownTime; }
+    QString shutdownTime() const;
     VolumeSetter& volumeSetter() { return m_volumeSetter; }
 
-    // Reads the stored shutdown time and shows it, on today's date, in the picker.
+    // Shows the shutdown time the session holds, on today's date, in the picker.
     void restoreShutdownTime(qint64 nowSecs);
     // Range 0..65535 and the current system volume; -1 (no mixer) shows as 4294967295.
     void restoreVolume();
@@ -42,9 +44,8 @@ public:
     void setShutdownTime();
 
 private:
-    QString m_dataDir;
+    DataSession& m_session;
     UserPrompts& m_prompts;
-    QString m_shutdownTime;
     QSlider* m_volume;
     QLabel* m_volumeLabel;
     QCheckBox* m_shutdownBox;

@@ -119,6 +119,7 @@ bool TaskListPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TaskListPanel::fill(TaskFilter filter)
 {
+    m_filter = filter;
     m_list->setUpdatesEnabled(false);
     ReportListModel* items = m_list->items();
     items->deleteAllItems();

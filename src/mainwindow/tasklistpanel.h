@@ -32,6 +32,8 @@ public:
     // already the sorted one. Only the display changes.
     void sortByColumn(int column);
 
+    // The filter of the last fill.
+    TaskFilter filter() const { return m_filter; }
     int sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_ascending; }
     // The row last clicked with the mouse, -1 for none or a click beside the rows.
@@ -58,6 +60,7 @@ private:
     const Clock& m_clock;
     CListCtrlCl* m_list;
     QHash<int, QPushButton*> m_buttons;
+    TaskFilter m_filter = TaskFilter::All;
     int m_sortColumn = -1;
     bool m_ascending = true;
     int m_selectedRow = -1;

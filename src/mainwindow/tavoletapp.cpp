@@ -25,15 +25,19 @@ bool CTavoletApp::InitInstance()
     environment.dataDir = ResolveDataDir();
     if (!holdDataDir(environment.dataDir))
         return false;
-    m_doc = std::make_unique<CTavoletDoc>();
+    m_doc = std::make_unique<CTavoletDoc>(environment.dataDir);
     if (!m_doc->OnNewDocument())
         return false;
     RemoveStaleTempFiles(environment.dataDir);
     environment.skinDirectories = {QCoreApplication::applicationDirPath(), environment.dataDir};
+    environment.session = &m_doc->session();
     m_frame = std::make_unique<CMainFrame>();
     auto* view = new CTavoletView(environment, m_frame.get());
     m_frame->setView(view);
     view->OnInitialUpdate();
+    // What other programs write to the folder (a copy on another computer sharing it,
+    // tavolet-cli) reaches the lists and the scheduler within two seconds.
+    m_doc->session().followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_frame->show();
     QObject::connect(m_instance.get(), &SingleInstance::activationRequested, m_frame.get(),
                      &CMainFrame::bringToFront);

@@ -30,7 +30,6 @@
 #include "tasklistpanel.h"
 #include "tickerstatic.h"
 #include "userprompts.h"
-#include "viewschedulerlink.h"
 #include "viewtooltips.h"
 
 #include <QApplication>
@@ -59,15 +58,18 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
         m_env.power = (m_ownPower = std::make_unique<LogindPowerOff>()).get();
     if (!m_env.prompts)
         m_env.prompts = &QtUserPrompts::instance();
+    if (!m_env.session)
+        m_env.session = (m_ownSession = std::make_unique<DataSession>(m_env.dataDir)).get();
+    DataSession& session = *m_env.session;
 
     const QString& dir = m_env.dataDir;
     m_taskList = new TaskListPanel(this, m_units, dir, *m_env.clock);
-    m_holidayPanel = new HolidayPanel(this, m_units, dir, m_holidays, *m_env.prompts);
-    m_system = new SystemPanel(this, m_units, dir, *m_env.prompts);
+    m_holidayPanel = new HolidayPanel(this, m_units, session, *m_env.prompts);
+    m_system = new SystemPanel(this, m_units, session, *m_env.prompts);
     m_playback = new PlaybackPanel(this, m_units);
     m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
     m_hidden = HiddenControls::create(this, m_units);
-    m_options = new OptionBoxes(dir, *m_env.prompts, this);
+    m_options = new OptionBoxes(session, *m_env.prompts, this);
     createOptionBoxes();
     m_toolTips = new ViewToolTips(this);
     m_screenSaver = new ScreenSaverInhibitor(this);
@@ -77,23 +79,22 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_playback->setPlayerWidget(new PlayerArea(*m_player, m_playback->playerPlace()));
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
     m_controller = std::make_unique<PlaybackController>(*m_playback, *m_player, *m_timers, dir);
-    m_link = std::make_unique<ViewSchedulerLink>(*m_holidayPanel, *m_system);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
-    m_scheduler =
-        std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, *m_link, *m_port, *m_env.power);
+    m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
+                                              session, *m_port, *m_env.power);
     m_scheduler->setStatusReporter([this](const QString& message) { emit statusMessage(message); });
-    m_nextAction = std::make_unique<NextAction>(m_tasks, m_holidays, *m_link);
+    m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) {
         const QString text = m_nextAction->textAt(s);
         if (text != m_nextActionText)
             emit nextActionChanged(m_nextActionText = text);
     });
-    m_editor = std::make_unique<TaskEditor>(dir, m_tasks, *m_taskList);
+    m_editor = std::make_unique<TaskEditor>(dir, session.tasks(), *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
     m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
     m_backup->setReloader([this] { reloadData(); });
-    m_holidayImport = new HolidayImportCommand(dir, m_holidays, *m_holidayPanel, *m_env.prompts,
-                                               *m_env.clock, this);
+    m_holidayImport = new HolidayImportCommand(dir, session.holidays(), *m_holidayPanel,
+                                               *m_env.prompts, *m_env.clock, this);
     m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
 
     connect(m_taskList->list(), &CListCtrlCl::rowClicked, m_taskCommands,
@@ -137,16 +138,17 @@ void CTavoletView::OnInitialUpdate()
 {
     const qint64 now = m_env.clock->nowSecs();
     std::srand(static_cast<unsigned>(now));
+    m_env.session->load();
     m_system->restoreShutdownTime(now);
     m_screenSaver->inhibit();
     m_playback->radio(PlayModeRadio::Sequential)->setChecked(true);
-    m_holidayPanel->LoadHolidays();
+    m_holidayPanel->showHolidays();
     m_system->restoreVolume();
     m_system->clock()->SetDigitColour(QColor(0, 255, 0));
     m_taskList->setUpColumns();
     m_taskList->fill(TaskFilter::All);
     m_options->restore();
-    LoadTaskTable(m_env.dataDir, m_tasks);
+    connect(m_env.session, &DataSession::changed, this, &CTavoletView::showChanged);
     m_holidayPanel->attachGroup();
     m_system->downloadLink()->SetURL(ProductInfo::downloadUrl());
     m_system->downloadLink()->SetUnderline(CLinkStatic::UnderlineAlways);
@@ -168,11 +170,19 @@ void CTavoletView::resizeEvent(QResizeEvent* event)
 
 void CTavoletView::reloadData()
 {
-    m_system->restoreShutdownTime(m_env.clock->nowSecs());
-    m_holidayPanel->LoadHolidays();
-    m_taskList->fill(TaskFilter::All);
-    m_options->restore();
-    LoadTaskTable(m_env.dataDir, m_tasks);
+    m_env.session->reload();
+}
+
+void CTavoletView::showChanged(DataSession::Parts parts)
+{
+    if (parts & DataSession::ShutdownTime)
+        m_system->restoreShutdownTime(m_env.clock->nowSecs());
+    if (parts & DataSession::Holidays)
+        m_holidayPanel->showHolidays();
+    if (parts & DataSession::Tasks)
+        m_taskList->fill(m_taskList->filter());
+    if (parts & DataSession::Options)
+        m_options->restore();
 }
 
 void CTavoletView::setUpTicker()

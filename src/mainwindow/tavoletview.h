@@ -1,10 +1,9 @@
 #pragma once
 
+#include "datasession.h"
 #include "dialogunits.h"
 #include "formstretch.h"
 #include "hiddencontrols.h"
-#include "holidaytable.h"
-#include "taskrecord.h"
 
 #include <QWidget>
 
@@ -32,7 +31,6 @@ class TaskEditor;
 class TaskListPanel;
 class TimerFacility;
 class UserPrompts;
-class ViewSchedulerLink;
 class ViewToolTips;
 
 // What the view runs on. Every member left empty gets the real thing: the wall clock, Qt
@@ -44,6 +42,8 @@ struct ViewEnvironment
     TimerFacility* timers = nullptr;
     PowerOffRequester* power = nullptr;
     UserPrompts* prompts = nullptr;
+    // The loaded data of dataDir; the view makes its own when none is given.
+    DataSession* session = nullptr;
     // Directories searched for "skin.qss".
     QStringList skinDirectories;
 };
@@ -61,17 +61,19 @@ public:
     // Once, after the frame has created the view: restores every state and starts the scheduler.
     void OnInitialUpdate();
     // Reads again everything OnInitialUpdate() read from the data folder (tasks, holidays,
-    // make-up workdays, options, shutdown time), after an import replaced the files. The
-    // scheduler works on the reloaded tables from its next tick.
+    // make-up workdays, options, shutdown time), after an import or another program changed
+    // the files. The lists follow, and the scheduler works on what was reloaded from its
+    // next second.
     void reloadData();
+    DataSession& session() const { return *m_env.session; }
 
     // Runs a command of the menus, toolbar or form; false when the view has no handler for it.
     bool onCommand(int id);
     bool hasCommand(int id) const;
 
     const QString& dataDir() const { return m_env.dataDir; }
-    const TaskTable& taskTable() const { return m_tasks; }
-    const HolidayTable& holidayTable() const { return m_holidays; }
+    const TaskTable& taskTable() const { return m_env.session->tasks(); }
+    const HolidayTable& holidayTable() const { return m_env.session->holidays(); }
     TaskListPanel* taskList() const { return m_taskList; }
     HolidayPanel* holidays() const { return m_holidayPanel; }
     SystemPanel* system() const { return m_system; }
@@ -97,12 +99,13 @@ private:
     void createOptionBoxes();
     void setUpTicker();
     void setUpToolTips();
+    // What the session reloaded or an edit changed, shown by the controls that show it.
+    void showChanged(DataSession::Parts parts);
 
     ViewEnvironment m_env;
     DialogUnits m_units;
     FormStretch m_stretch;
-    TaskTable m_tasks;
-    HolidayTable m_holidays;
+    std::unique_ptr<DataSession> m_ownSession;
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<TimerFacility> m_ownTimers;
     std::unique_ptr<PowerOffRequester> m_ownPower;
@@ -118,7 +121,6 @@ private:
     std::unique_ptr<CWMPPlayer4> m_player;
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<PlaybackController> m_controller;
-    std::unique_ptr<ViewSchedulerLink> m_link;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;
