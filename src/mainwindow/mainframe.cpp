@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
+#include "autostartentry.h"
 #include "commandids.h"
 #include "commandprompts.h"
 #include "productinfo.h"
@@ -142,6 +143,12 @@ void CMainFrame::createMenus()
     addCommand(operate, CommandId::Mail, u"发邮件"_s);
     addCommand(operate, CommandId::Homepage, u"主页"_s);
     operate->addSeparator();
+    QAction* autostart = addCommand(operate, CommandId::Autostart, u"开机自动运行"_s);
+    autostart->setCheckable(true);
+    syncAutostartItem();
+    // The entry may change behind the program's back (another copy, the desktop's settings).
+    connect(operate, &QMenu::aboutToShow, this, &CMainFrame::syncAutostartItem);
+    operate->addSeparator();
     addCommand(operate, CommandId::Exit, u"退出(&X)"_s);
 
     QMenu* view = menuBar()->addMenu(u"查看(&V)"_s);
@@ -267,6 +274,9 @@ void CMainFrame::runCommand(int id)
     case CommandId::Exit:
         close();
         return;
+    case CommandId::Autostart:
+        setAutostart(m_actions.value(id)->isChecked());
+        return;
     case CommandId::ViewToolbar:
     case CommandId::ViewStatusBar:
         return; // the check state is the command
@@ -274,6 +284,44 @@ void CMainFrame::runCommand(int id)
         if (m_view)
             m_view->onCommand(id);
     }
+}
+
+void CMainFrame::showMinimizedAtStart()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    // Never shown until the user opens it from the tray.
+    setWindowState(windowState() | Qt::WindowMinimized);
+    m_tray->show();
+}
+
+QString CMainFrame::autostartPath() const
+{
+    return AutostartEntry().path();
+}
+
+void CMainFrame::syncAutostartItem()
+{
+    if (QAction* item = m_actions.value(CommandId::Autostart)) {
+        const QSignalBlocker blocker(item);
+        item->setChecked(AutostartEntry().isEnabled());
+    }
+}
+
+void CMainFrame::setAutostart(bool on)
+{
+    const AutostartEntry entry;
+    const bool done = on ? entry.enable(QCoreApplication::applicationFilePath(),
+                                        qEnvironmentVariable("TAVOLET_DATA_DIR"))
+                         : entry.disable();
+    syncAutostartItem();
+    if (!done)
+        QMessageBox::warning(
+            this, ProductInfo::appTitle(),
+            (on ? u"无法写入开机自动运行设置:\n"_s : u"无法删除开机自动运行设置:\n"_s) +
+                entry.path());
 }
 
 void CMainFrame::showAbout()

@@ -43,6 +43,12 @@ public:
     // What a later start of the program on the same data folder asks for: the window
     // restored (from the tray too), raised and active, and an open dialog above it.
     void bringToFront();
+    // The start with --minimized: in the tray with the window hidden, or, without a tray,
+    // an ordinary minimized window.
+    void showMinimizedAtStart();
+    // "开机自动运行": writes or removes the login autostart entry.
+    void setAutostart(bool on);
+    QString autostartPath() const;
     // Writes the window's size into the data folder now; true when the file holds it.
     bool saveWindowSize();
 
@@ -59,6 +65,7 @@ private:
     QAction* addCommand(QMenu* menu, int id, const QString& text);
     void runCommand(int id);
     void updateTrayForState();
+    void syncAutostartItem();
 
     CTavoletView* m_view = nullptr;
     CTrueColorToolBar* m_toolBar = nullptr;

@@ -38,7 +38,10 @@ bool CTavoletApp::InitInstance()
     // What other programs write to the folder (a copy on another computer sharing it,
     // tavolet-cli) reaches the lists and the scheduler within two seconds.
     m_doc->session().followFolder(DataFolderWatcher::optionsFromEnvironment());
-    m_frame->show();
+    if (m_startMinimized)
+        m_frame->showMinimizedAtStart();
+    else
+        m_frame->show();
     QObject::connect(m_instance.get(), &SingleInstance::activationRequested, m_frame.get(),
                      &CMainFrame::bringToFront);
     // Once the window is up, read the media libraries in, so the first task starts on time.

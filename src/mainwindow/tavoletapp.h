@@ -24,12 +24,15 @@ public:
     // running on the data folder took the start over, 1 on a failure.
     bool InitInstance();
     int exitCode() const { return m_exitCode; }
+    // --minimized: the window starts in the tray (minimized where there is none).
+    void setStartMinimized(bool on) { m_startMinimized = on; }
     CMainFrame* mainFrame() const { return m_frame.get(); }
 
 private:
     bool holdDataDir(const QString& dataDir);
 
     int m_exitCode = 1;
+    bool m_startMinimized = false;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CTavoletDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CWMPPlayer4;
+class DataSession;
+class LogindPowerOff;
+class MemoryPlaybackForm;
+class PlaybackController;
+class PlaybackPortAdapter;
+class PlayerWarmUp;
+class QtTimerFacility;
+class Scheduler;
+class SchedulerTimers;
+class SystemClock;
+
+// The timetable and its playback without a window: the data folder's session, the scheduler
+// on the wall clock, the player into the sound server, the power-off through logind. It needs
+// no display server, only the event loop of a QCoreApplication.
+class HeadlessProgram final
+{
+public:
+    explicit HeadlessProgram(QString dataDir);
+    // Stops the seconds and closes the player.
+    ~HeadlessProgram();
+
+    // Loads the data, starts the scheduler and follows outside changes to the files.
+    void start();
+    DataSession& session() const { return *m_session; }
+
+private:
+    QString m_dataDir;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<QtTimerFacility> m_qtTimers;
+    std::unique_ptr<LogindPowerOff> m_power;
+    std::unique_ptr<DataSession> m_session;
+    std::unique_ptr<CWMPPlayer4> m_player;
+    std::unique_ptr<SchedulerTimers> m_timers;
+    std::unique_ptr<MemoryPlaybackForm> m_form;
+    std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<PlayerWarmUp> m_warmUp;
+};
+
+// `tavolet --headless`: holds the data folder as the window does (a second program on the
+// same folder does not start), runs until SIGTERM or SIGINT, reloads on SIGHUP. Returns the
+// exit status: 0 after a stop by signal, 3 when another program holds the folder.
+int runHeadless(int argc, char* argv[]);
