@@ -1,3 +1,4 @@
+#include "commandids.h"
 #include "mainframe.h"
 #include "screensaverinhibitor.h"
 #include "tavoletapp.h"
@@ -8,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMenu>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +26,8 @@ private slots:
     void screenSaverIsInhibitedAtStart();
     void toolTipsShowInRedAfterTheDelay();
     void minimizeHidesIntoTrayAndActivationRestores();
+    void autostartItemWritesAndRemovesTheEntry();
+    void minimizedStartIsInTheTray();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +104,67 @@ void TestDesktop::minimizeHidesIntoTrayAndActivationRestores()
         texts.append(action->text());
     QCOMPARE(texts, menu);
 
+    emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible() && !frame->isMinimized(), 10000);
+    QTRY_VERIFY(!frame->trayIcon()->isVisible());
+}
+
+void TestDesktop::autostartItemWritesAndRemovesTheEntry()
+{
+    CMainFrame* frame = m_app->mainFrame();
+    QAction* item = frame->commandAction(CommandId::Autostart);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"开机自动运行"_s);
+    QVERIFY(item->isCheckable());
+    // The harness's own configuration folder, as a desktop session reads it at login.
+    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/autostart/tavolet.desktop"_s;
+    QCOMPARE(frame->autostartPath(), path);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!item->isChecked());
+
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QFile entry(path);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    QVERIFY2(text.contains(u"\nExec=env TAVOLET_DATA_DIR="_s + m_dir.path() + u' ' +
+                           QCoreApplication::applicationFilePath() + u" --minimized\n"_s),
+             qPrintable(text));
+    QProcess validate;
+    validate.start(u"desktop-file-validate"_s, {path});
+    if (validate.waitForFinished(20000))
+        QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
+
+    // What a desktop's settings did behind the program's back shows at the next opening.
+    QVERIFY(QFile::remove(path));
+    QMenu* operate = nullptr;
+    for (QObject* owner : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+            operate = menu;
+    QVERIFY(operate);
+    QCOMPARE(operate->title(), u"操作"_s);
+    emit operate->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(item->isChecked() && QFile::exists(path));
+
+    item->trigger(); // unchecks: the entry goes
+    QVERIFY(!item->isChecked());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestDesktop::minimizedStartIsInTheTray()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTemporaryDir other;
+    qputenv("TAVOLET_DATA_DIR", other.path().toLocal8Bit());
+    CTavoletApp minimized;
+    minimized.setStartMinimized(true);
+    QVERIFY(minimized.InitInstance());
+    qputenv("TAVOLET_DATA_DIR", m_dir.path().toLocal8Bit());
+    CMainFrame* frame = minimized.mainFrame();
+    QVERIFY(frame->trayIcon()->isVisible());
+    QVERIFY(!frame->isVisible());
     emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
     QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible() && !frame->isMinimized(), 10000);
     QTRY_VERIFY(!frame->trayIcon()->isVisible());
