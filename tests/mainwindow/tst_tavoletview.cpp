@@ -14,12 +14,14 @@
 #include "shutdowntime.h"
 #include "simulatedtime.h"
 #include "systempanel.h"
+#include "taskedit.h"
 #include "taskfile.h"
 #include "tasklistpanel.h"
 #include "tavoletview.h"
 #include "testview.h"
 #include "truecolortoolbar.h"
 #include "viewtooltips.h"
+#include "workdays.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,6 +62,8 @@ private slots:
     void menusToolbarAndTrayCarryTheirIdsAndTexts();
     void playModeCaptionsFitBesideThePlaylist();
     void nextActionInTheStatusBarAndTray();
+    void outsideChangesReachTheListsAndTheScheduler();
+    void holidayEditKeepsWhatAnotherProgramWrote();
 
 private:
     std::unique_ptr<CTavoletView> makeView();
@@ -273,7 +277,7 @@ void TestTavoletView::menusToolbarAndTrayCarryTheirIdsAndTexts()
     QCOMPARE(menus.value(0),
              u"操作: 1019 新增播放任务|1021 修改..|32787 删除..|-|1016 本日播放任务|"
              u"1017 本周..|1018 本月..|1002 全部..|-|1068 发邮件|1020 主页|-|"
-             u"57665 退出(&X)"_s);
+             u"32807 开机自动运行|-|57665 退出(&X)"_s);
     QVERIFY(menus.value(1).endsWith(u": 59392 工具栏(&T)|59393 状态栏(&S)"_s));
     QVERIFY(
         menus.value(2).startsWith(u"备份  : 32804 备份定时播放任务|-|32805 导入定时播放任务"_s));
@@ -332,6 +336,59 @@ void TestTavoletView::nextActionInTheStatusBarAndTray()
              u"Mirelu多媒体定时播放系统 \n下一个：10:30:00 午铃（30 分钟后）"_s);
     m_timers->advanceTo(QDateTime(QDate(2026, 12, 24), QTime(10, 30, 5, 100)).toMSecsSinceEpoch());
     QCOMPARE(frame.statusPane(0)->text(), u"下一个：10:30:10 午铃结束（5 秒后）"_s);
+}
+
+void TestTavoletView::outsideChangesReachTheListsAndTheScheduler()
+{
+    const QString dir = m_dir->path();
+    QVERIFY(WriteTaskFile(dir, {task(u"早操"_s, u"08:00:00"_s, u"每天"_s)}));
+    auto view = makeView();
+    view->session().followFolder({});
+    view->taskList()->fill(TaskFilter::Today);
+    QCOMPARE(view->taskList()->rowCount(), 1);
+
+    // Another copy of the program on a computer sharing the folder.
+    TaskTable other;
+    QVERIFY(AddTask(dir, task(u"加课"_s, u"10:30:00"_s, u"每天"_s), other));
+    QVERIFY(WriteOption(dir, u"周一"_s, true));
+    QVERIFY(WriteShutdownTime(dir, u"17:45:00"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(view->taskList()->rowCount(), 2, 2000);
+    // The list keeps the filter it showed; the scheduler's table has the task too.
+    QCOMPARE(view->taskList()->filter(), TaskFilter::Today);
+    QCOMPARE(view->taskTable().at(1).Name, u"加课"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(view->holidays()->restDayBox(1)->isChecked(), 2000);
+    QVERIFY(view->session().restDayChecked(1));
+    QTRY_COMPARE_WITH_TIMEOUT(view->system()->shutdownTime(), u"17:45:00"_s, 2000);
+    QCOMPARE(view->system()->shutdownPicker()->time(), QTime(17, 45));
+}
+
+void TestTavoletView::holidayEditKeepsWhatAnotherProgramWrote()
+{
+    const QString dir = m_dir->path();
+    HolidayTable table;
+    QVERIFY(WriteHolidayFile(dir, {u"2027-01-01"_s}, table));
+    auto view = makeView();
+    HolidayPanel* holidays = view->holidays();
+    holidays->groupCheck()->click();
+    // Written by another program a moment before the click, not yet taken up.
+    QVERIFY(WriteCalendarFile(dir, {u"2027-01-01"_s, u"2027-02-06"_s}, {u"2027-02-14"_s}, table));
+    holidays->picker()->setDate(QDate(2027, 5, 1));
+    holidays->addButton()->click();
+    HolidayTable reread;
+    QCOMPARE(LoadHolidays(dir, reread),
+             (QStringList{u"2027-01-01"_s, u"2027-02-06"_s, u"2027-05-01"_s}));
+    QVERIFY(reread.isWorkday(u"2027-02-14"_s));
+
+    // The same for a delete: the date deleted is the one selected, the rest stays.
+    QVERIFY(WriteCalendarFile(dir,
+                              {u"2027-01-01"_s, u"2027-02-06"_s, u"2027-05-01"_s, u"2027-10-01"_s},
+                              {u"2027-02-14"_s}, table));
+    holidays->dateList()->setCurrentRow(0);
+    QCOMPARE(holidays->dateList()->currentItem()->text(), u"2027-01-01"_s);
+    holidays->deleteButton()->click();
+    QCOMPARE(LoadHolidays(dir, reread),
+             (QStringList{u"2027-02-06"_s, u"2027-05-01"_s, u"2027-10-01"_s}));
+    QCOMPARE(view->holidayTable().entries(), reread.entries());
 }
 
 QTEST_MAIN(TestTavoletView)
