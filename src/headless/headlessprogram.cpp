@@ -9,7 +9,10 @@
 #include "playbackcontroller.h"
 #include "playbackportadapter.h"
 #include "playerwarmup.h"
+#include "playrecord.h"
 #include "qttimerfacility.h"
+#include "recordingplayer.h"
+#include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
 #include "singleinstance.h"
@@ -33,24 +36,31 @@ HeadlessProgram::HeadlessProgram(QString dataDir)
     m_player = std::make_unique<CWMPPlayer4>(options);
     m_timers = std::make_unique<SchedulerTimers>(*m_clock, *m_qtTimers);
     m_form = std::make_unique<MemoryPlaybackForm>();
-    m_controller = std::make_unique<PlaybackController>(*m_form, *m_player, *m_timers, m_dataDir);
+    m_record = std::make_unique<PlayRecord>(m_dataDir);
+    m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
+    m_controller =
+        std::make_unique<PlaybackController>(*m_form, *m_recordingPlayer, *m_timers, m_dataDir);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+    m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, m_session->tasks(), m_session->holidays(),
-                                              *m_session, *m_port, *m_power);
-    m_scheduler->setStatusReporter(
-        [](const QString& message) { qWarning("tavolet: %s", qPrintable(message)); });
+                                              *m_session, *m_recordingPort, *m_power);
+    m_scheduler->setStatusReporter([this](const QString& message) {
+        m_record->add(PlayRecord::PowerOffRefused, {}, message);
+    });
 }
 
 HeadlessProgram::~HeadlessProgram()
 {
     m_timers->stopSeconds();
-    m_controller->StopPlayback();
+    m_recordingPort->stopPlayback();
     m_player->close();
+    m_record->add(PlayRecord::ProgramEnd, {}, u"无窗口"_s);
 }
 
 void HeadlessProgram::start()
 {
     std::srand(static_cast<unsigned>(m_clock->nowSecs()));
+    m_record->add(PlayRecord::ProgramStart, {}, u"无窗口"_s);
     m_session->load();
     m_session->followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_scheduler->start();

@@ -10,6 +10,9 @@ class LogindPowerOff;
 class MemoryPlaybackForm;
 class PlaybackController;
 class PlaybackPortAdapter;
+class PlayRecord;
+class RecordingPlayer;
+class RecordingPort;
 class PlayerWarmUp;
 class QtTimerFacility;
 class Scheduler;
@@ -29,6 +32,7 @@ public:
     // Loads the data, starts the scheduler and follows outside changes to the files.
     void start();
     DataSession& session() const { return *m_session; }
+    PlayRecord& playRecord() const { return *m_record; }
 
 private:
     QString m_dataDir;
@@ -40,7 +44,10 @@ private:
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<MemoryPlaybackForm> m_form;
     std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<PlayRecord> m_record;
+    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
     std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<PlayerWarmUp> m_warmUp;
 };

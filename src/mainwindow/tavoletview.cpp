@@ -16,8 +16,11 @@
 #include "playbackpanel.h"
 #include "playbackportadapter.h"
 #include "playerarea.h"
+#include "playrecord.h"
 #include "productinfo.h"
 #include "qttimerfacility.h"
+#include "recordingplayer.h"
+#include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
 #include "screensaverinhibitor.h"
@@ -78,11 +81,18 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_player = std::make_unique<CWMPPlayer4>();
     m_playback->setPlayerWidget(new PlayerArea(*m_player, m_playback->playerPlace()));
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
-    m_controller = std::make_unique<PlaybackController>(*m_playback, *m_player, *m_timers, dir);
+    m_record = std::make_unique<PlayRecord>(dir);
+    m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
+    m_controller =
+        std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers, dir);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+    m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
-                                              session, *m_port, *m_env.power);
-    m_scheduler->setStatusReporter([this](const QString& message) { emit statusMessage(message); });
+                                              session, *m_recordingPort, *m_env.power);
+    m_scheduler->setStatusReporter([this](const QString& message) {
+        m_record->add(PlayRecord::PowerOffRefused, {}, message);
+        emit statusMessage(message);
+    });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) {
         const QString text = m_nextAction->textAt(s);

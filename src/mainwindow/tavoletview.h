@@ -20,6 +20,9 @@ class OptionBoxes;
 class PlaybackController;
 class PlaybackPanel;
 class PlaybackPortAdapter;
+class PlayRecord;
+class RecordingPlayer;
+class RecordingPort;
 class PowerOffRequester;
 class Scheduler;
 class SchedulerTimers;
@@ -80,6 +83,7 @@ public:
     PlaybackPanel* playback() const { return m_playback; }
     PlaybackController& controller() const { return *m_controller; }
     Scheduler& scheduler() const { return *m_scheduler; }
+    PlayRecord& playRecord() const { return *m_record; }
     ViewToolTips* toolTips() const { return m_toolTips; }
     ScreenSaverInhibitor* screenSaver() const { return m_screenSaver; }
     const HiddenControls& hiddenControls() const { return m_hidden; }
@@ -121,7 +125,10 @@ private:
     std::unique_ptr<CWMPPlayer4> m_player;
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<PlayRecord> m_record;
+    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
     std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;
     QString m_nextActionText;

@@ -1,0 +1,63 @@
+#include "recordingport.h"
+
+#include "playrecord.h"
+#include "recordingplayer.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString playText(const OccasionPlay& play)
+{
+    return u"%1 音量 %2"_s.arg(play.playMode).arg(play.volume);
+}
+
+} // namespace
+
+RecordingPort::RecordingPort(PlaybackPort& port, PlayRecord& record, RecordingPlayer* player)
+    : m_port(port), m_record(record), m_player(player)
+{}
+
+void RecordingPort::holding(const OccasionPlay& play)
+{
+    m_current = play.taskName;
+    m_stopRecorded = false;
+    if (m_player)
+        m_player->setTask(play.taskName);
+}
+
+void RecordingPort::playOccasion(const OccasionPlay& play)
+{
+    holding(play);
+    m_record.add(PlayRecord::TaskStart, play.taskName, playText(play));
+    m_port.playOccasion(play);
+}
+
+void RecordingPort::resumeOccasion(const OccasionPlay& play)
+{
+    holding(play);
+    m_record.add(PlayRecord::TaskResume, play.taskName, playText(play));
+    m_port.resumeOccasion(play);
+}
+
+void RecordingPort::forgetOccasion(quint64 id)
+{
+    m_port.forgetOccasion(id);
+}
+
+void RecordingPort::stopPlayback()
+{
+    if (!m_current.isEmpty() && !m_stopRecorded) {
+        m_record.add(PlayRecord::TaskStop, m_current);
+        m_stopRecorded = true;
+    }
+    m_current.clear();
+    m_port.stopPlayback();
+}
+
+void RecordingPort::closePlayer()
+{
+    m_record.add(PlayRecord::Shutdown, m_current);
+    m_current.clear();
+    m_port.closePlayer();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "playbackport.h"
+
+#include <QHash>
+
+class PlayRecord;
+class RecordingPlayer;
+
+// What the scheduler asks of playback, recorded on its way: a task's start, resume and stop,
+// and the scheduled shutdown.
+class RecordingPort final : public PlaybackPort
+{
+public:
+    RecordingPort(PlaybackPort& port, PlayRecord& record, RecordingPlayer* player = nullptr);
+
+    void playOccasion(const OccasionPlay& play) override;
+    void resumeOccasion(const OccasionPlay& play) override;
+    void interruptOccasion(quint64 id) override { m_port.interruptOccasion(id); }
+    void forgetOccasion(quint64 id) override;
+    void stopPlayback() override;
+    void closePlayer() override;
+
+private:
+    void holding(const OccasionPlay& play);
+
+    PlaybackPort& m_port;
+    PlayRecord& m_record;
+    RecordingPlayer* m_player;
+    QString m_current; // the task that holds the speakers, empty when none
+    bool m_stopRecorded = false;
+};
