@@ -36,7 +36,7 @@ HeadlessProgram::HeadlessProgram(QString dataDir)
     m_player = std::make_unique<CWMPPlayer4>(options);
     m_timers = std::make_unique<SchedulerTimers>(*m_clock, *m_qtTimers);
     m_form = std::make_unique<MemoryPlaybackForm>();
-    m_record = std::make_unique<PlayRecord>(m_dataDir);
+    m_record = std::make_unique<PlayRecord>(m_dataDir, [this] { return m_clock->nowMs(); });
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
     m_controller =
         std::make_unique<PlaybackController>(*m_form, *m_recordingPlayer, *m_timers, m_dataDir);

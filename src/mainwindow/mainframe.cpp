@@ -4,6 +4,8 @@
 #include "autostartentry.h"
 #include "commandids.h"
 #include "commandprompts.h"
+#include "playrecord.h"
+#include "playrecorddialog.h"
 #include "productinfo.h"
 #include "programicons.h"
 #include "tavoletview.h"
@@ -152,6 +154,8 @@ void CMainFrame::createMenus()
     addCommand(operate, CommandId::Exit, u"退出(&X)"_s);
 
     QMenu* view = menuBar()->addMenu(u"查看(&V)"_s);
+    addCommand(view, CommandId::PlayRecord, u"播放记录"_s);
+    view->addSeparator();
     for (const auto& [id, text] : {std::pair{CommandId::ViewToolbar, u"工具栏(&T)"_s},
                                    std::pair{CommandId::ViewStatusBar, u"状态栏(&S)"_s}}) {
         QAction* action = addCommand(view, id, text);
@@ -274,6 +278,9 @@ void CMainFrame::runCommand(int id)
     case CommandId::Exit:
         close();
         return;
+    case CommandId::PlayRecord:
+        showPlayRecord();
+        return;
     case CommandId::Autostart:
         setAutostart(m_actions.value(id)->isChecked());
         return;
@@ -284,6 +291,14 @@ void CMainFrame::runCommand(int id)
         if (m_view)
             m_view->onCommand(id);
     }
+}
+
+void CMainFrame::showPlayRecord()
+{
+    if (!m_view)
+        return;
+    PlayRecordDialog dialog(m_view->dataDir(), this);
+    dialog.exec();
 }
 
 void CMainFrame::showMinimizedAtStart()
@@ -364,6 +379,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() == QMessageBox::Yes) {
         saveWindowSize();
+        if (m_view)
+            m_view->playRecord().add(PlayRecord::ProgramEnd, {}, u"窗口"_s);
         m_exit(0);
     }
 }

@@ -39,6 +39,8 @@ public:
     // every data file has already been saved, and the player and timers die with the process.
     void setProcessExit(std::function<void(int)> exit) { m_exit = std::move(exit); }
     void showAbout();
+    // "播放记录": the last entries of the play record.
+    void showPlayRecord();
     void restoreFromTray();
     // What a later start of the program on the same data folder asks for: the window
     // restored (from the tray too), raised and active, and an open dialog above it.

@@ -4,6 +4,7 @@
 #include "datadir.h"
 #include "mainframe.h"
 #include "playerwarmup.h"
+#include "playrecord.h"
 #include "productinfo.h"
 #include "singleinstance.h"
 #include "tavoletdoc.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
 
 CTavoletApp::CTavoletApp() = default;
 CTavoletApp::~CTavoletApp() = default;
@@ -35,6 +38,7 @@ bool CTavoletApp::InitInstance()
     auto* view = new CTavoletView(environment, m_frame.get());
     m_frame->setView(view);
     view->OnInitialUpdate();
+    view->playRecord().add(PlayRecord::ProgramStart, {}, u"窗口"_s);
     // What other programs write to the folder (a copy on another computer sharing it,
     // tavolet-cli) reaches the lists and the scheduler within two seconds.
     m_doc->session().followFolder(DataFolderWatcher::optionsFromEnvironment());

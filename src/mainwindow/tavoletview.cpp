@@ -81,7 +81,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_player = std::make_unique<CWMPPlayer4>();
     m_playback->setPlayerWidget(new PlayerArea(*m_player, m_playback->playerPlace()));
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
-    m_record = std::make_unique<PlayRecord>(dir);
+    m_record = std::make_unique<PlayRecord>(dir, [clock = m_env.clock] { return clock->nowMs(); });
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
     m_controller =
         std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers, dir);

@@ -32,8 +32,9 @@ QString rotatedPath(const QString& path, int n)
 
 } // namespace
 
-PlayRecord::PlayRecord(QString dataDir)
-    : m_dataDir(std::move(dataDir)), m_host(field(QSysInfo::machineHostName()))
+PlayRecord::PlayRecord(QString dataDir, NowMs nowMs)
+    : m_dataDir(std::move(dataDir)), m_nowMs(std::move(nowMs)),
+      m_host(field(QSysInfo::machineHostName()))
 {}
 
 QString PlayRecord::path() const
@@ -60,8 +61,9 @@ bool PlayRecord::parseLine(const QString& line, Entry* entry)
 
 void PlayRecord::add(const QString& kind, const QString& task, const QString& detail, qint64 atMs)
 {
-    const QDateTime at =
-        atMs < 0 ? QDateTime::currentDateTime() : QDateTime::fromMSecsSinceEpoch(atMs);
+    if (atMs < 0)
+        atMs = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(atMs);
     const Entry entry{at.toString(u"yyyy-MM-dd HH:mm:ss"_s), kind, task, detail, m_host};
     qCInfo(lcRecord, "%s task=\"%s\" %s", qPrintable(entry.kind), qPrintable(field(task)),
            qPrintable(field(detail)));

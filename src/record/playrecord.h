@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The record of what the program did, for the question "did the 08:00 bell ring on Monday?":
 // every start, resume and stop of a task, every item handed to the player, every line given
 // up, the scheduled shutdown and a refused power-off, each with its time. Each entry goes to
@@ -40,8 +42,11 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
-    // `dataDir` empty: the log only, no file.
-    explicit PlayRecord(QString dataDir);
+    using NowMs = std::function<qint64()>;
+
+    // `dataDir` empty: the log only, no file. `nowMs` gives the time of an entry (ms since
+    // the epoch); by default the wall clock.
+    explicit PlayRecord(QString dataDir, NowMs nowMs = {});
 
     static QString fileName() { return QStringLiteral("播放记录.log"); }
     QString path() const;
@@ -59,5 +64,6 @@ private:
     void rotate();
 
     QString m_dataDir;
+    NowMs m_nowMs;
     QString m_host;
 };

@@ -1,5 +1,6 @@
 #include "dumpcommand.h"
 #include "importholidayscommand.h"
+#include "logcommand.h"
 #include "plancommand.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,8 @@ void printUsage()
     std::fputs("usage: tavolet-cli dump [--data DIR]\n"
                "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
                "--to \"YYYY-MM-DD HH:MM:SS\"\n"
-               "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n",
+               "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n"
+               "       tavolet-cli log [--data DIR] [--day YYYY-MM-DD]\n",
                stderr);
 }
 
@@ -37,6 +39,8 @@ int main(int argc, char* argv[])
         return runPlan(args);
     if (command == u"import-holidays")
         return runImportHolidays(args);
+    if (command == u"log")
+        return runLog(args);
     printUsage();
     return 2;
 }
