@@ -43,6 +43,7 @@ private slots:
     void fieldsNeverBreakTheLine();
     void rotationKeepsFiveFiles();
     void killedWriterLosesNoFinishedEntry();
+    void cliPrintsTheRecord();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -148,6 +149,31 @@ void TestPlayRecord::killedWriterLosesNoFinishedEntry()
     for (const QByteArray& n : reported)
         QVERIFY2(stored.contains(u"/srv/music/%1.mp3"_s.arg(QString::fromLatin1(n))),
                  n.constData());
+}
+
+void TestPlayRecord::cliPrintsTheRecord()
+{
+    PlayRecord record(m_dir->path());
+    record.add(PlayRecord::TaskStart, u"升旗"_s, u"顺序播放 音量 50000"_s, at(1, 8, 0));
+    record.add(PlayRecord::TaskStop, u"升旗"_s, {}, at(1, 8, 15));
+    record.add(PlayRecord::TaskStart, u"升旗"_s, u"顺序播放 音量 50000"_s, at(2, 8, 0));
+    const auto cli = [this](const QStringList& more, int* code) {
+        QProcess p;
+        p.start(QStringLiteral(TAVOLET_CLI),
+                QStringList{u"log"_s, u"--data"_s, m_dir->path()} + more);
+        p.waitForFinished(20000);
+        *code = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    int code = -1;
+    const QStringList monday = cli({u"--day"_s, u"2027-03-01"_s}, &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(monday.size(), 2);
+    QVERIFY(monday.at(0).startsWith(u"2027-03-01 08:15:00\t停止\t升旗\t"_s));
+    QVERIFY(monday.at(1).startsWith(u"2027-03-01 08:00:00\t开始\t升旗\t顺序播放 音量 50000\t"_s));
+    QCOMPARE(cli({}, &code).size(), 3);
+    QVERIFY(cli({u"--day"_s, u"2027-13-01"_s}, &code).isEmpty());
+    QCOMPARE(code, 2);
 }
 
 int main(int argc, char* argv[])
