@@ -87,6 +87,11 @@ int runHeadless(int argc, char* argv[])
                  qPrintable(instance.errorString()));
     }
     RemoveStaleTempFiles(dataDir);
+    // A window started on the same folder has nothing to bring to the front here.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [] {
+        qWarning("tavolet: a window was started on this data folder while the program runs "
+                 "without one; stop it first (systemctl --user stop tavolet-headless)");
+    });
 
     StopSignals stops;
     QObject::connect(&stops, &StopSignals::stopRequested, &app, [](int number) {
