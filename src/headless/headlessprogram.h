@@ -41,11 +41,12 @@ private:
     std::unique_ptr<LogindPowerOff> m_power;
     std::unique_ptr<DataSession> m_session;
     std::unique_ptr<CWMPPlayer4> m_player;
+    // Before the controller, which works on the recording player until its own end.
+    std::unique_ptr<PlayRecord> m_record;
+    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<MemoryPlaybackForm> m_form;
     std::unique_ptr<PlaybackController> m_controller;
-    std::unique_ptr<PlayRecord> m_record;
-    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;

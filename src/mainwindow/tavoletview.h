@@ -123,10 +123,11 @@ private:
     ScreenSaverInhibitor* m_screenSaver;
     ShellCommands* m_shell;
     std::unique_ptr<CWMPPlayer4> m_player;
-    std::unique_ptr<SchedulerTimers> m_timers;
-    std::unique_ptr<PlaybackController> m_controller;
+    // Before the controller, which works on the recording player until its own end.
     std::unique_ptr<PlayRecord> m_record;
     std::unique_ptr<RecordingPlayer> m_recordingPlayer;
+    std::unique_ptr<SchedulerTimers> m_timers;
+    std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;

@@ -14,10 +14,41 @@ RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
     });
 }
 
+RecordingPlayer::~RecordingPlayer()
+{
+    m_player.setItemEndHandler({});
+}
+
 void RecordingPlayer::open(const QString& url, double startSecs)
 {
     m_item = url;
-    m_record.add(PlayRecord::ItemPlayed, m_task,
-                 startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url);
+    const QString text = startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url;
+    if (m_autoStart) {
+        m_heldBack.clear();
+        m_record.add(PlayRecord::ItemPlayed, m_task, text);
+    } else {
+        m_heldBack = text;
+    }
     m_player.open(url, startSecs);
+}
+
+void RecordingPlayer::setAutoStart(bool on)
+{
+    m_autoStart = on;
+    m_player.setAutoStart(on);
+}
+
+void RecordingPlayer::setPaused(bool paused)
+{
+    if (!paused && !m_heldBack.isEmpty()) {
+        m_record.add(PlayRecord::ItemPlayed, m_task, m_heldBack);
+        m_heldBack.clear();
+    }
+    m_player.setPaused(paused);
+}
+
+void RecordingPlayer::close()
+{
+    m_heldBack.clear();
+    m_player.close();
 }

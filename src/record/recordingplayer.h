@@ -4,18 +4,21 @@
 
 class PlayRecord;
 
-// The player as playback sees it, recording every item handed over and every item given up
-// because it could not be played; everything else goes to the real player unchanged.
+// The player as playback sees it, recording every item that starts to play (an item opened
+// paused ahead of its second when it is let go) and every item given up because it could
+// not be played; everything else goes to the real player unchanged.
 class RecordingPlayer final : public MediaPlayer
 {
 public:
     RecordingPlayer(MediaPlayer& player, PlayRecord& record);
+    ~RecordingPlayer() override;
 
-    void close() override { m_player.close(); }
-    void setAutoStart(bool on) override { m_player.setAutoStart(on); }
+    void close() override;
+    void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
     double currentPosition() const override { return m_player.currentPosition(); }
     int playState() const override { return m_player.playState(); }
+    void setPaused(bool paused) override;
 
     // The task whose items are played now (shown beside each item).
     void setTask(const QString& task) { m_task = task; }
@@ -25,4 +28,7 @@ private:
     PlayRecord& m_record;
     QString m_task;
     QString m_item;
+    bool m_autoStart = true;
+    // An item opened paused ahead of its second is recorded when it is let go, if ever.
+    QString m_heldBack;
 };

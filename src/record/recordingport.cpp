@@ -40,6 +40,14 @@ void RecordingPort::resumeOccasion(const OccasionPlay& play)
     m_port.resumeOccasion(play);
 }
 
+void RecordingPort::prepareOccasion(const OccasionPlay& play)
+{
+    // Nothing is heard yet: only the task that the item would be played for is known.
+    if (m_player && m_current.isEmpty())
+        m_player->setTask(play.taskName);
+    m_port.prepareOccasion(play);
+}
+
 void RecordingPort::forgetOccasion(quint64 id)
 {
     m_port.forgetOccasion(id);

@@ -17,6 +17,8 @@ public:
     void playOccasion(const OccasionPlay& play) override;
     void resumeOccasion(const OccasionPlay& play) override;
     void interruptOccasion(quint64 id) override { m_port.interruptOccasion(id); }
+    void prepareOccasion(const OccasionPlay& play) override;
+    void withdrawPrepared() override { m_port.withdrawPrepared(); }
     void forgetOccasion(quint64 id) override;
     void stopPlayback() override;
     void closePlayer() override;
