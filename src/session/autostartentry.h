@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The login autostart entry of the program, as the freedesktop autostart specification has
-// it: "tavolet.desktop" in $XDG_CONFIG_HOME/autostart (~/.config/autostart), which every
-// desktop session runs at login. It starts the program minimized to the tray, on the same
+// The login autostart entry of the program, as freedesktop.org's Desktop Application
+// Autostart rules have it: "tavolet.desktop" in $XDG_CONFIG_HOME/autostart
+// (~/.config/autostart), which every desktop session runs at login. It starts the program minimized to the tray, on the same
 // data folder as the program that wrote it.
 class AutostartEntry final
 {
@@ -15,7 +15,7 @@ public:
 
     QString path() const;
     // The entry is there and not switched off (Hidden=true, or a desktop's own
-    // X-GNOME-Autostart-enabled=false, mean off as the specification says).
+    // X-GNOME-Autostart-enabled=false, mean off as those rules say).
     bool isEnabled() const;
     // Writes the entry (a temporary file renamed over it) for this executable; a data folder
     // given explicitly (TAVOLET_DATA_DIR) is passed on. False when it could not be written.
