@@ -48,6 +48,10 @@ QString pactl(const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The monitor hands out blocks of about 10 ms and the recording is placed in wall time from
+// its first reads: a sound in its second may show a few milliseconds before it.
+constexpr double kSlack = 0.02;
+
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -158,7 +162,7 @@ private slots:
         // the end of the one before, and nothing after the pass.
         const double first = onset(s - 0.5, s + 1);
         qInfo("first sound %+.0f ms from its second", (first - s) * 1000);
-        QVERIFY2(first >= s && first < s + 0.1, qPrintable(QString::number(first - s)));
+        QVERIFY2(first >= s - kSlack && first < s + 0.1, qPrintable(QString::number(first - s)));
         const double gapFrom = onset(first + 0.5, first + 1.5, false);
         const double gapTo = onset(gapFrom, gapFrom + 1);
         qInfo("gap between the items %.0f ms", (gapTo - gapFrom) * 1000);
@@ -170,13 +174,13 @@ private slots:
 
         // Music, an announcement over it, and the music going on where it was cut.
         const double music = onset(s + 5.5, s + 7);
-        QVERIFY2(music >= s + 6 && music < s + 6.1, qPrintable(QString::number(music - s)));
+        QVERIFY2(music >= s + 6 - kSlack && music < s + 6.1, qPrintable(QString::number(music - s)));
         const double bell = hertz(s + 9.2, s + 9.8);
         QVERIFY2(std::abs(bell - 880) < 15, qPrintable(QString::number(bell)));
         // The bell is one second, the announcement two: silence until its end.
         QCOMPARE(onset(s + 10.2, s + 10.95), -1.0);
         const double resumed = onset(s + 10.5, s + 11.5);
-        QVERIFY2(resumed >= s + 11 && resumed < s + 11.1, qPrintable(QString::number(resumed - s)));
+        QVERIFY2(resumed >= s + 11 - kSlack && resumed < s + 11.1, qPrintable(QString::number(resumed - s)));
         // Cut 3 s into the sweep (500 Hz), resumed there: 0.2-0.5 s later it is near 530 Hz,
         // where a fresh start would be near 230 Hz.
         const double pitch = hertz(resumed + 0.2, resumed + 0.5);
