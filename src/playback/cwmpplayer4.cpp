@@ -10,6 +10,7 @@
 #include <mpv/client.h>
 
 #include <clocale>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -83,6 +84,12 @@ CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
         m_mpv = nullptr;
         return;
     }
+    static const char* const formats[] = {"audio-format", "audio-samplerate", "audio-channels"};
+    for (int i = 0; i < 3; ++i) {
+        char* value = mpv_get_property_string(m_mpv, formats[i]);
+        m_formats[i] = value ? QByteArray(value) : QByteArray();
+        mpv_free(value);
+    }
     mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
@@ -140,10 +147,12 @@ void CWMPPlayer4::applyOptions()
 
     switch (m_options.backend) {
     case PlayerBackend::NoOutput:
+        m_localAo = "null";
         setOption(m_mpv, "ao", "null");
         setOption(m_mpv, "vo", "null");
         break;
     case PlayerBackend::SoundServer:
+        m_localAo = "pulse";
         setOption(m_mpv, "ao", "pulse");
         setOption(m_mpv, "vo", "null");
         break;
@@ -151,6 +160,7 @@ void CWMPPlayer4::applyOptions()
         // A machine without a working output still plays the rest of the item: a failing
         // output would otherwise fail the whole file. The picture goes nowhere until the
         // video area has a render context for it (see setVideoOutput).
+        m_localAo = "pulse,alsa,null";
         setOption(m_mpv, "ao", "pulse,alsa,null");
         setOption(m_mpv, "vo", "null");
         setOption(m_mpv, "hwdec", "no");
@@ -240,6 +250,8 @@ void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString&
 
 void CWMPPlayer4::load(const QString& url, double startSecs)
 {
+    m_url = url;
+    applyRoute();
     int pause = m_autoStart ? 0 : 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray target = url.toUtf8();
@@ -328,4 +340,91 @@ void CWMPPlayer4::setVideoOutput(bool toRenderContext)
     } else {
         mpv_set_property_string(m_mpv, "vo", "null");
     }
+}
+
+void CWMPPlayer4::setRouteProvider(std::function<AudioRoute()> provider)
+{
+    m_routeProvider = std::move(provider);
+}
+
+// Tells the core where the next item's sound goes, before it is loaded. The requests are
+// queued in order with the load that follows, and the output is made anew for every item
+// (gapless-audio=no), so the change takes effect with that item.
+void CWMPPlayer4::applyRoute()
+{
+    if (!m_mpv || !m_routeProvider)
+        return;
+    const AudioRoute route = m_routeProvider();
+    if (route == m_route)
+        return;
+    const auto set = [this](const char* name, const QByteArray& value) {
+        const char* text = value.constData();
+        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
+    };
+    if (!route.pcmPath.isEmpty()) {
+        // The feed expects exactly this format; a short output buffer keeps what a replaced
+        // item leaves in flight short.
+        set("ao-pcm-file", route.pcmPath);
+        set("ao-pcm-waveheader", "no");
+        set("audio-format", "s16");
+        set("audio-samplerate", "48000");
+        set("audio-channels", "stereo");
+        set("audio-buffer", "0.05");
+        set("ao", "pcm");
+    } else {
+        static const char* const formats[] = {"audio-format", "audio-samplerate", "audio-channels"};
+        for (int i = 0; i < 3; ++i)
+            if (!m_formats[i].isNull())
+                set(formats[i], m_formats[i]);
+        set("audio-buffer", "0.2");
+        set("audio-device", route.device.isEmpty() ? QByteArray("auto") : route.device);
+        set("ao", m_localAo);
+    }
+    m_route = route;
+}
+
+void CWMPPlayer4::rerouteCurrent()
+{
+    if (!m_mpv || !m_routeProvider || !m_open || !m_loadSent || m_currentEntry == -1)
+        return;
+    if (m_routeProvider() == m_route)
+        return;
+    // The entry now playing ends as replaced, which closes nothing: only the end of the new
+    // entry, which the reply of this load names, closes the item.
+    const bool seekable =
+        !m_url.contains(u"://") || m_url.startsWith(u"file://", Qt::CaseInsensitive);
+    const double at = seekable ? m_timePos : 0.0;
+    ++m_loadTag;
+    m_currentEntry = -1;
+    load(m_url, at);
+}
+
+QList<std::pair<QString, QString>> CWMPPlayer4::audioDevices() const
+{
+    QList<std::pair<QString, QString>> devices;
+    mpv_node node{};
+    if (!m_mpv || mpv_get_property(m_mpv, "audio-device-list", MPV_FORMAT_NODE, &node) < 0)
+        return devices;
+    if (node.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < node.u.list->num; ++i) {
+            const mpv_node& entry = node.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            QString name;
+            QString description;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                const mpv_node& value = entry.u.list->values[k];
+                if (value.format != MPV_FORMAT_STRING)
+                    continue;
+                if (std::strcmp(entry.u.list->keys[k], "name") == 0)
+                    name = QString::fromUtf8(value.u.string);
+                else if (std::strcmp(entry.u.list->keys[k], "description") == 0)
+                    description = QString::fromUtf8(value.u.string);
+            }
+            if (!name.isEmpty())
+                devices.append({name, description});
+        }
+    }
+    mpv_free_node_contents(&node);
+    return devices;
 }

@@ -3,10 +3,12 @@
 #include "mediaplayer.h"
 #include "playerbackend.h"
 
+#include <QList>
 #include <QObject>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -45,6 +47,15 @@ public:
     // freed right after.
     void setVideoOutput(bool toRenderContext);
 
+    // Asked at every item where its sound goes; without one, the backend's own output.
+    void setRouteProvider(std::function<AudioRoute()> provider);
+    // The open item goes on where it is, through the route the provider gives now (a
+    // broadcast that went away: the rest is played on the local device).
+    void rerouteCurrent();
+    const AudioRoute& currentRoute() const { return m_route; }
+    // mpv's audio devices as (name, description), the default one ("auto") first.
+    QList<std::pair<QString, QString>> audioDevices() const;
+
     // For the video widget, which attaches mpv's render API to this handle.
     mpv_handle* handle() const { return m_mpv; }
 
@@ -72,6 +83,7 @@ private:
     void giveUp(std::uint64_t tag);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
     void finishItem(bool failed);
+    void applyRoute();
 
     PlayerOptions m_options;
     mpv_handle* m_mpv = nullptr;
@@ -90,4 +102,10 @@ private:
     double m_duration = 0.0;
     bool m_paused = false;
     std::int64_t m_videoTrack = 0;
+
+    std::function<AudioRoute()> m_routeProvider;
+    AudioRoute m_route;      // what the core was last told
+    QString m_url;           // the open item, for a reroute
+    QByteArray m_localAo;    // the backend's own audio output list
+    QByteArray m_formats[3]; // audio-format, -samplerate, -channels as mpv started with them
 };

@@ -23,6 +23,17 @@ enum class LocalPathKind
 // What stat(2) says of a local path.
 LocalPathKind probeLocalPath(const QString& path);
 
+// Where one item's sound goes. The local output is the backend's own (mpv's default device
+// or the one named); with a pcm path the sound is written there instead as raw 48 kHz 16-bit
+// stereo, for a feed that passes it on at the pace of the clock.
+struct AudioRoute
+{
+    QByteArray pcmPath;
+    QByteArray device = "auto";
+
+    bool operator==(const AudioRoute&) const = default;
+};
+
 struct PlayerOptions
 {
     PlayerBackend backend = PlayerBackend::Video;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "audiooutput.h"
+#include "playerbackend.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class SnapcastFeed;
+
+// Decides where each item's sound goes and how loud, from the choice in "output.conf". With
+// the broadcast chosen, the feed to snapserver runs all the time; an item goes to it while
+// the server answers, else to the local device, with a word in the status bar, and back to
+// the broadcast with the first item after the server answers again. The broadcast is heard
+// in the rooms a fixed time late (snapserver's buffer), so while it is in use the scheduler
+// hands every second over that much earlier: leadMs().
+class OutputRouter final : public QObject
+{
+    Q_OBJECT
+public:
+    // Time from handing an item to the player to its first sound leaving the feed: mpv
+    // opening and decoding, then the pipe and one step of the feed.
+    static constexpr int kFeedDelayMs = 0;
+
+    using SystemVolume = std::function<void(int)>;
+
+    // By default the local volume goes to the system mixer.
+    explicit OutputRouter(QString dataDir, SystemVolume systemVolume = {},
+                          QObject* parent = nullptr);
+    ~OutputRouter() override;
+
+    // Reads "output.conf" and starts or stops the feed to match.
+    void load();
+    const AudioOutputSettings& settings() const { return m_settings; }
+    // Saves the choice and takes it up: the item playing keeps its output, the next one
+    // goes where the new choice says. False when the file could not be written.
+    bool apply(const AudioOutputSettings& settings);
+    // Where the snapserver configuration is read from, for its buffer.
+    void setSnapserverConf(const QString& path) { m_snapserverConf = path; }
+
+    // For the player, at every item.
+    AudioRoute route() const;
+    // The volume of what is heard: the broadcast stream's while it is in use, else the
+    // local mixer's.
+    void setVolume(int volume);
+    bool broadcasting() const;
+    int leadMs() const;
+    QString statusText() const;
+    const SnapcastFeed* feed() const { return m_feed.get(); }
+
+signals:
+    void statusChanged(const QString& text);
+    void leadChanged(int ms);
+    // The broadcast went away while it was in use: the item playing should go on locally.
+    void broadcastLost();
+
+private:
+    void onConnection(bool connected);
+    void update();
+
+    QString m_dataDir;
+    SystemVolume m_systemVolume;
+    QString m_snapserverConf;
+    AudioOutputSettings m_settings;
+    std::unique_ptr<SnapcastFeed> m_feed;
+    int m_volume = -1;
+    bool m_connected = false;
+    bool m_wasBroadcasting = false;
+    QString m_status;
+    int m_lead = 0;
+};

@@ -1,0 +1,255 @@
+#include "snapcastfeed.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 300;
+constexpr int kPipeBytes = 16384;
+// A step that comes this late (a stopped machine, a debugger) starts the pace afresh rather
+// than sending the missed time in one burst.
+constexpr qint64 kMostBehindMs = 200;
+constexpr size_t kMostPending = SnapcastFeed::kRate / 2 * SnapcastFeed::kFrameBytes;
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void sleepUntilNs(qint64 ns)
+{
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// Reads what the pipe holds, up to `want` bytes.
+qsizetype readSome(int fd, char* into, qsizetype want)
+{
+    qsizetype got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, into + got, static_cast<size_t>(want - got));
+        if (n > 0)
+            got += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return got;
+}
+
+bool peerClosed(int fd)
+{
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (n == 0)
+        return true;
+    return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
+} // namespace
+
+SnapcastFeed::SnapcastFeed() = default;
+
+SnapcastFeed::~SnapcastFeed()
+{
+    stop();
+    for (int& fd : m_pipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+int SnapcastFeed::gainQ16(int volume)
+{
+    const double v = qBound(0, volume, 65535) / 65535.0;
+    return static_cast<int>(v * v * v * 65536.0 + 0.5);
+}
+
+void SnapcastFeed::setVolume(int volume)
+{
+    m_volume = qBound(0, volume, 65535);
+}
+
+bool SnapcastFeed::start(const QString& host, quint16 port, ConnectionHandler handler)
+{
+    stop();
+    if (m_pipe[0] < 0) {
+        if (::pipe2(m_pipe, O_CLOEXEC) != 0) {
+            m_pipe[0] = m_pipe[1] = -1;
+            return false;
+        }
+        // Our end never blocks; the player's end blocks while the pipe is full, which is
+        // what paces it. A small pipe keeps what an interrupted item leaves behind short
+        // (85 ms), but not one of a single page: a writer may only refill a page once it has
+        // been read to its end, so a one-page pipe read in 10 ms steps delivers a third
+        // less than the clock asks for.
+        ::fcntl(m_pipe[0], F_SETFL, ::fcntl(m_pipe[0], F_GETFL) | O_NONBLOCK);
+        ::fcntl(m_pipe[0], F_SETPIPE_SZ, kPipeBytes);
+        // The player opens the pipe by this name; the write end kept here means the pipe
+        // always has a writer, so reading it never sees an end between two items.
+        m_pcmPath = "/proc/self/fd/" + QByteArray::number(m_pipe[1]);
+    }
+    m_handler = std::move(handler);
+    m_stop = false;
+    m_wanted = true;
+    m_thread = std::thread([this, h = host.toStdString(), port] { run(h, port); });
+    return true;
+}
+
+void SnapcastFeed::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_thread.join();
+    m_handler = {};
+}
+
+void SnapcastFeed::setConnected(bool on)
+{
+    if (m_connected.exchange(on) != on && m_handler)
+        m_handler(on);
+}
+
+int SnapcastFeed::connectTo(const std::string& host, quint16 port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
+        return -1;
+    int result = -1;
+    for (addrinfo* a = found; a && result < 0; a = a->ai_next) {
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        if (ok == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            ok = ::poll(&p, 1, kConnectTimeoutMs) == 1 ? 0 : ETIMEDOUT;
+            socklen_t len = sizeof ok;
+            if (ok == 0)
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &ok, &len);
+        }
+        if (ok == 0) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            result = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    return result;
+}
+
+void SnapcastFeed::run(std::string host, quint16 port)
+{
+    constexpr qint64 stepNs = qint64(kStepMs) * 1'000'000;
+    int sock = -1;
+    qint64 nextAttemptNs = 0;
+    qint64 epochNs = monotonicNs();
+    qint64 framesDone = 0;
+    std::vector<char> buffer;
+    std::vector<char> out; // accepted by the pace, not yet by the socket
+    char carry[kFrameBytes] = {};
+    qsizetype carried = 0;
+    while (!m_stop) {
+        const qint64 now = monotonicNs();
+        if (sock >= 0 && !m_wanted) {
+            ::close(sock);
+            sock = -1;
+            setConnected(false);
+        }
+        if (sock < 0 && m_wanted && now >= nextAttemptNs) {
+            sock = connectTo(host, port);
+            nextAttemptNs = now + qint64(kRetryMs) * 1'000'000;
+            if (sock >= 0) {
+                out.clear();
+                epochNs = monotonicNs();
+                framesDone = 0;
+            }
+            setConnected(sock >= 0);
+        }
+        qint64 due = (monotonicNs() - epochNs) * kRate / 1'000'000'000 - framesDone;
+        if (due > kRate * kMostBehindMs / 1000) {
+            epochNs = monotonicNs() - stepNs;
+            framesDone = 0;
+            due = kRate * kStepMs / 1000;
+        }
+        if (due > 0) {
+            // The player writes whole frames, but a step may end inside one: its first bytes
+            // wait for the rest in `carry`, so the stream never slips by a byte.
+            const qsizetype bytes = due * kFrameBytes;
+            buffer.assign(static_cast<size_t>(bytes), 0);
+            std::memcpy(buffer.data(), carry, static_cast<size_t>(carried));
+            const qsizetype have =
+                carried + readSome(m_pipe[0], buffer.data() + carried, bytes - carried);
+            carried = have % kFrameBytes;
+            std::memcpy(carry, buffer.data() + have - carried, static_cast<size_t>(carried));
+            std::memset(buffer.data() + have - carried, 0, static_cast<size_t>(carried));
+            framesDone += due;
+            if (sock >= 0) {
+                const int gain = gainQ16(m_volume.load());
+                auto* samples = reinterpret_cast<qint16*>(buffer.data());
+                const size_t count = buffer.size() / 2;
+                if (gain != 65536)
+                    for (size_t i = 0; i < count; ++i) {
+                        qint16 s = 0;
+                        std::memcpy(&s, samples + i, 2);
+                        s = static_cast<qint16>((qint32(s) * gain) >> 16);
+                        std::memcpy(samples + i, &s, 2);
+                    }
+                out.insert(out.end(), buffer.begin(), buffer.end());
+                const ssize_t n = ::send(sock, out.data(), out.size(), MSG_NOSIGNAL);
+                const bool lost =
+                    n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                if (n > 0) {
+                    out.erase(out.begin(), out.begin() + n);
+                    m_sent += n;
+                }
+                // A server that stops reading gets no backlog: beyond half a second the
+                // newest whole frames are dropped, the pace goes on.
+                if (out.size() > kMostPending)
+                    out.resize(out.size() - (out.size() - kMostPending + kFrameBytes - 1) /
+                                                kFrameBytes * kFrameBytes);
+                if (lost || peerClosed(sock)) {
+                    ::close(sock);
+                    sock = -1;
+                    out.clear();
+                    nextAttemptNs = monotonicNs() + qint64(kRetryMs) * 1'000'000;
+                    setConnected(false);
+                }
+            }
+        }
+        const qint64 next = epochNs + (framesDone + kRate * kStepMs / 1000) * 1'000'000'000 / kRate;
+        sleepUntilNs(qMin(next, monotonicNs() + stepNs));
+    }
+    if (sock >= 0)
+        ::close(sock);
+    setConnected(false);
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+
+// The snapserver and the rooms the harness started (service "snapcast"), and what each
+// room played. A room's snapclient writes its output to a file, silence included, in 50 ms
+// blocks that it writes 10 ms before they are due: the block written at wall time t holds
+// t + 10 ms to t + 60 ms. Sampling the file's size every millisecond therefore tells the
+// wall time of every frame in it.
+class SnapRooms
+{
+public:
+    static constexpr int kRooms = 3;
+    static constexpr double kBlockAheadSecs = 0.060;
+
+    SnapRooms() : m_dir(qEnvironmentVariable("TAVOLET_SNAP_DIR")) {}
+    ~SnapRooms() { stopSampling(); }
+
+    bool available() const { return !m_dir.isEmpty(); }
+    QString stream() const { return qEnvironmentVariable("TAVOLET_SNAP_STREAM"); }
+    QString serverConf() const { return m_dir + QStringLiteral("/server.conf"); }
+    QString rawPath(int room) const { return m_dir + QStringLiteral("/room%1.raw").arg(room + 1); }
+
+    void startSampling()
+    {
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const double now = wallSecs();
+                for (int r = 0; r < kRooms; ++r) {
+                    struct stat st
+                    {
+                    };
+                    if (::stat(QFile::encodeName(rawPath(r)).constData(), &st) != 0)
+                        continue;
+                    const std::lock_guard lock(m_mutex);
+                    Room& room = m_rooms[r];
+                    // A file that got shorter was started afresh by a new client.
+                    if (st.st_size < room.lastSize)
+                        room.bestStart = 1e300;
+                    room.lastSize = st.st_size;
+                    if (st.st_size > 0)
+                        room.bestStart =
+                            std::min(room.bestStart, now - double(st.st_size) / 4 / 48000);
+                }
+                timespec pause{0, 1'000'000};
+                nanosleep(&pause, nullptr);
+            }
+        });
+    }
+    void stopSampling()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Wall time of the room file's first frame (of its current client).
+    double startOf(int room)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_rooms[room].bestStart + kBlockAheadSecs;
+    }
+    // Wall time up to which the room's file holds frames.
+    double recordedUntil(int room)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_rooms[room].bestStart > 1e299)
+            return -1;
+        return m_rooms[room].bestStart + kBlockAheadSecs +
+               double(m_rooms[room].lastSize) / 4 / 48000;
+    }
+
+    // What the room played from `from` to `to`, wall times, as raw s16 stereo.
+    QByteArray played(int room, double from, double to)
+    {
+        QFile file(rawPath(room));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const double start = startOf(room);
+        const qint64 first = std::max<qint64>(0, qint64((from - start) * 48000));
+        const qint64 last = std::max<qint64>(first, qint64((to - start) * 48000));
+        file.seek(first * 4);
+        return file.read((last - first) * 4);
+    }
+    // The first wall time in [from, to) at which the room plays sound (loud = true) or
+    // silence; -1 when there is none.
+    double onset(int room, double from, double to, bool loud = true)
+    {
+        const QByteArray raw = played(room, from, to);
+        const double start = startOf(room);
+        const double base = std::max(from, start);
+        // Millisecond steps, then the exact frame inside the step.
+        for (qsizetype i = 0; i + 48 <= raw.size() / 4; i += 48) {
+            if (loudIn(raw, i, i + 48) == loud) {
+                for (qsizetype f = i; f < i + 48; ++f)
+                    if ((std::abs(sample(raw, f)) > 1000) == loud)
+                        return base + double(f) / 48000;
+            }
+        }
+        return -1;
+    }
+    double rms(int room, double from, double to)
+    {
+        const QByteArray raw = played(room, from, to);
+        const qsizetype frames = raw.size() / 4;
+        double sum = 0;
+        for (qsizetype i = 0; i < frames; ++i) {
+            const double s = sample(raw, i) / 32768.0;
+            sum += s * s;
+        }
+        return frames ? std::sqrt(sum / double(frames)) : 0.0;
+    }
+
+    // Stops a process the harness (or an earlier restart) started, and starts it again.
+    bool stop(const QString& name)
+    {
+        bool ok = false;
+        const qint64 pid = readPid(name, ok);
+        return ok && ::kill(pid_t(pid), SIGTERM) == 0;
+    }
+    bool restart(const QString& name)
+    {
+        QFile argvFile(m_dir + u'/' + name + QStringLiteral(".argv"));
+        if (!argvFile.open(QIODevice::ReadOnly))
+            return false;
+        QStringList argv = QString::fromUtf8(argvFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        if (argv.isEmpty())
+            return false;
+        auto* process = new QProcess;
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(m_dir + u'/' + name + QStringLiteral(".restarted.log"));
+        const QString program = argv.takeFirst();
+        process->start(program, argv);
+        if (!process->waitForStarted(5000))
+            return false;
+        m_restarted.push_back(process);
+        QFile pidFile(m_dir + u'/' + name + QStringLiteral(".pid"));
+        return pidFile.open(QIODevice::WriteOnly) &&
+               pidFile.write(QByteArray::number(process->processId()) + '\n') > 0;
+    }
+    void endRestarted()
+    {
+        for (QProcess* p : m_restarted) {
+            p->terminate();
+            p->waitForFinished(5000);
+            delete p;
+        }
+        m_restarted.clear();
+    }
+
+    static double wallSecs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    }
+
+private:
+    struct Room
+    {
+        double bestStart = 1e300;
+        qint64 lastSize = 0;
+    };
+    static int sample(const QByteArray& raw, qsizetype frame)
+    {
+        std::int16_t s = 0;
+        std::memcpy(&s, raw.constData() + frame * 4, 2);
+        return s;
+    }
+    static bool loudIn(const QByteArray& raw, qsizetype from, qsizetype to)
+    {
+        int loud = 0;
+        for (qsizetype f = from; f < to; ++f)
+            loud += std::abs(sample(raw, f)) > 1000 ? 1 : 0;
+        return loud > 4;
+    }
+    qint64 readPid(const QString& name, bool& ok)
+    {
+        QFile f(m_dir + u'/' + name + QStringLiteral(".pid"));
+        ok = f.open(QIODevice::ReadOnly);
+        return ok ? f.readAll().trimmed().toLongLong(&ok) : 0;
+    }
+
+    QString m_dir;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    Room m_rooms[kRooms];
+    std::vector<QProcess*> m_restarted;
+};

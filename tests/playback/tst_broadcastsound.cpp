@@ -1,0 +1,280 @@
+#include "audiooutput.h"
+#include "clock.h"
+#include "cwmpplayer4.h"
+#include "holidaytable.h"
+#include "mediafixtures.h"
+#include "monitorrecorder.h"
+#include "outputrouter.h"
+#include "playbackcontroller.h"
+#include "playbackfakes.h"
+#include "playbackportadapter.h"
+#include "playerwarmup.h"
+#include "playlist.h"
+#include "poweroffrequester.h"
+#include "qttimerfacility.h"
+#include "scheduler.h"
+#include "schedulerformstate.h"
+#include "schedulertimers.h"
+#include "snaprooms.h"
+#include "taskrecord.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class NoOptions final : public SchedulerFormState
+{
+public:
+    bool restDayChecked(int) const override { return false; }
+    bool shutdownEnabled() const override { return false; }
+    QString shutdownTime() const override { return {}; }
+};
+
+class NoPowerOff final : public PowerOffRequester
+{
+public:
+    void requestPowerOff(Done done) override { done(false, {}); }
+};
+
+QString at(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+}
+
+QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start(u"pactl"_s, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The whole chain to the rooms: the timetable, the scheduler's seconds handed over early by
+// the output's latency, the controller, the real player writing into the feed, the real
+// snapserver and three real snapclients on loopback, each writing what it plays to a file
+// whose frames have known wall times. Local playback goes to the harness's null sink.
+class TestBroadcastSound final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SnapRooms m_rooms;
+    TaskTable m_tasks;
+    HolidayTable m_holidays;
+    NoOptions m_form;
+    NoPowerOff m_power;
+    SystemClock m_clock;
+    std::unique_ptr<QtTimerFacility> m_base;
+    std::unique_ptr<SchedulerTimers> m_timers;
+    std::unique_ptr<OutputRouter> m_router;
+    std::unique_ptr<CWMPPlayer4> m_player;
+    std::unique_ptr<FakePlaybackForm> m_playbackForm;
+    std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<Scheduler> m_scheduler;
+    QList<int> m_localVolumes;
+
+    void waitRooms(double until)
+    {
+        const auto done = [&] {
+            for (int r = 0; r < SnapRooms::kRooms; ++r)
+                if (m_rooms.recordedUntil(r) < until)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(done(), int((until - SnapRooms::wallSecs()) * 1000) + 10000);
+    }
+    static double spreadOf(const QList<double>& values)
+    {
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        return *hi - *lo;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_rooms.available(), "needs the harness's snapcast service");
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"a.wav"_s), 1.0, 440));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"long.wav"_s), 4.0, 660));
+        const QString dir = m_dir.path();
+        QVERIFY(WritePlaylist(dir, u"铃声"_s, {m_dir.filePath(u"a.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"轻声"_s, {m_dir.filePath(u"a.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"广播"_s, {m_dir.filePath(u"long.wav"_s)}));
+
+        // The latency is left to the server's configuration (its buffer, 1000 ms).
+        AudioOutputSettings settings;
+        settings.kind = AudioOutputSettings::Kind::Broadcast;
+        settings.stream = m_rooms.stream();
+        QVERIFY(settings.write(dir));
+
+        PlayerWarmUp warmUp;
+        warmUp.start();
+        QTRY_VERIFY_WITH_TIMEOUT(warmUp.isFinished(), 10000);
+
+        m_base = std::make_unique<QtTimerFacility>();
+        m_timers = std::make_unique<SchedulerTimers>(m_clock, *m_base);
+        m_router = std::make_unique<OutputRouter>(dir, [this](int v) { m_localVolumes << v; });
+        m_router->setSnapserverConf(m_rooms.serverConf());
+        connect(m_router.get(), &OutputRouter::leadChanged, this,
+                [this](int ms) { m_timers->setLeadMs(ms); });
+        m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
+        m_player->setRouteProvider([this] { return m_router->route(); });
+        connect(m_router.get(), &OutputRouter::broadcastLost, m_player.get(),
+                &CWMPPlayer4::rerouteCurrent);
+        m_playbackForm = std::make_unique<FakePlaybackForm>();
+        PlaybackController::Hooks hooks;
+        hooks.setSystemVolume = [this](qint64 v) {
+            m_router->setVolume(int(v));
+        };
+        m_controller =
+            std::make_unique<PlaybackController>(*m_playbackForm, *m_player, *m_timers, dir, hooks);
+        m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+        m_scheduler =
+            std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, m_form, *m_port, m_power);
+        m_router->load();
+        QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 5000);
+        QCOMPARE(m_router->leadMs(), 1000 + OutputRouter::kFeedDelayMs);
+        QCOMPARE(m_router->statusText(), u"声音输出：全校广播 (Snapcast)"_s);
+        m_rooms.startSampling();
+        m_scheduler->start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_scheduler.reset();
+        m_rooms.stopSampling();
+        m_rooms.endRestarted();
+    }
+
+    void everyRoomHearsTheTaskInItsSecond()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({
+            {u"铃声"_s, at(s), at(s + 3), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"轻声"_s, at(s + 4), at(s + 6), u"32768"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        waitRooms(s + 6);
+
+        QList<double> loud;
+        QList<double> soft;
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            loud << m_rooms.onset(r, s - 1.5, s + 1);
+            soft << m_rooms.onset(r, s + 2, s + 5);
+        }
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            qInfo("room %d: onsets %+.1f ms and %+.1f ms from their seconds", r + 1,
+                  (loud[r] - s) * 1000, (soft[r] - s - 4) * 1000);
+            QVERIFY2(loud[r] >= s && loud[r] < s + 0.1, qPrintable(QString::number(loud[r] - s)));
+            QVERIFY2(soft[r] >= s + 4 && soft[r] < s + 4.1,
+                     qPrintable(QString::number(soft[r] - s - 4)));
+        }
+        qInfo("spread of the rooms: %.2f ms and %.2f ms", spreadOf(loud) * 1000,
+              spreadOf(soft) * 1000);
+        QVERIFY2(spreadOf(loud) < 0.010, qPrintable(QString::number(spreadOf(loud))));
+        QVERIFY2(spreadOf(soft) < 0.010, qPrintable(QString::number(spreadOf(soft))));
+
+        // The task's volume is the stream's, on the sound server's curve: 32768 is an
+        // eighth of the amplitude of 65535. The local mixer is left alone.
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            const double full = m_rooms.rms(r, loud[r] + 0.2, loud[r] + 0.8);
+            const double half = m_rooms.rms(r, soft[r] + 0.2, soft[r] + 0.8);
+            qInfo("room %d: RMS %.4f at 65535, %.4f at 32768", r + 1, full, half);
+            QVERIFY2(std::abs(full - 0.5 / std::sqrt(2.0)) < 0.02,
+                     qPrintable(QString::number(full)));
+            QVERIFY2(std::abs(half / full - 0.125) < 0.0125,
+                     qPrintable(QString::number(half / full)));
+        }
+        QVERIFY(m_localVolumes.isEmpty());
+    }
+
+    void aRoomThatDropsOutPlaysOnInTime()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 2;
+        m_tasks.assign({{u"广播"_s, at(s), at(s + 6), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        QTRY_VERIFY_WITH_TIMEOUT(SnapRooms::wallSecs() > s + 1, 5000);
+        QVERIFY(m_rooms.stop(u"room2"_s));
+        QTest::qWait(300);
+        QVERIFY(m_rooms.restart(u"room2"_s));
+        waitRooms(s + 5);
+        // The four-second tone ends at s + 4 in every room, the one that came back too.
+        QList<double> ends;
+        for (int r = 0; r < SnapRooms::kRooms; ++r)
+            ends << m_rooms.onset(r, s + 3, s + 5, false);
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            qInfo("room %d: end of the tone %+.1f ms from s + 4", r + 1, (ends[r] - s - 4) * 1000);
+            QVERIFY2(ends[r] >= s + 4 && ends[r] < s + 4.1,
+                     qPrintable(QString::number(ends[r] - s)));
+        }
+        qInfo("spread of the ends: %.2f ms", spreadOf(ends) * 1000);
+        QVERIFY2(spreadOf(ends) < 0.010, qPrintable(QString::number(spreadOf(ends))));
+        // The room that came back was playing the tone again before its end.
+        const double back = m_rooms.onset(1, m_rooms.startOf(1), s + 4);
+        QVERIFY2(back > 0 && back < s + 3.5, qPrintable(QString::number(back - s)));
+    }
+
+    void withoutTheServerTheComputerPlaysIt()
+    {
+        MonitorRecorder recorder;
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
+        QVERIFY(recorder.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
+                                 5000);
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        const double recordStart = SnapRooms::wallSecs();
+
+        QSignalSpy status(m_router.get(), &OutputRouter::statusChanged);
+        QVERIFY(m_rooms.stop(u"server"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_router->broadcasting(), 5000);
+        QCOMPARE(m_router->statusText(), u"全校广播不可用，已改为本机播放"_s);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().at(0).toString(), u"全校广播不可用，已改为本机播放"_s);
+        QCOMPARE(m_router->leadMs(), 0);
+
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 2;
+        m_tasks.assign({{u"铃声"_s, at(s), at(s + 2), u"40000"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        QTRY_VERIFY_WITH_TIMEOUT(recordStart + recorder.collect().size() / 4 / 48000.0 > s + 1.5,
+                                 10000);
+        // Heard here, in its own second, at the task's volume on the local mixer.
+        const QByteArray raw = recorder.stop();
+        double heard = -1;
+        for (qsizetype i = 0; i + 48 <= raw.size() / 4; i += 48)
+            if (MonitorRecorder::loudFrames(raw.mid(i * 4, 48 * 4)) > 4) {
+                heard = recordStart + double(i) / 48000;
+                break;
+            }
+        qInfo("local fallback: sound %+.0f ms from its second", (heard - s) * 1000);
+        QVERIFY2(heard >= s && heard < s + 0.1, qPrintable(QString::number(heard - s)));
+        QVERIFY(m_localVolumes.contains(40000));
+
+        // The server comes back: the next item goes to the rooms again, in its second.
+        QVERIFY(m_rooms.restart(u"server"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 10000);
+        QCOMPARE(m_router->statusText(), u"声音输出：全校广播 (Snapcast)"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_rooms.recordedUntil(0) > SnapRooms::wallSecs() - 0.1 &&
+                                     m_rooms.recordedUntil(2) > SnapRooms::wallSecs() - 0.1,
+                                 15000);
+        const qint64 t = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({{u"铃声"_s, at(t), at(t + 2), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        waitRooms(t + 1.5);
+        for (int r : {0, 2}) {
+            const double onset = m_rooms.onset(r, t - 1.5, t + 1);
+            qInfo("room %d after the server's return: %+.1f ms", r + 1, (onset - t) * 1000);
+            QVERIFY2(onset >= t && onset < t + 0.1, qPrintable(QString::number(onset - t)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBroadcastSound)
+#include "tst_broadcastsound.moc"
