@@ -28,6 +28,7 @@ inline constexpr int Import = 32805;
 inline constexpr int ImportHolidays = 32806;
 inline constexpr int Autostart = 32807;
 inline constexpr int PlayRecord = 32808;
+inline constexpr int AudioOutput = 32809;
 inline constexpr int About = 57664;
 inline constexpr int Exit = 57665;
 inline constexpr int ViewToolbar = 59392;

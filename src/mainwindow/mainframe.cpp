@@ -60,6 +60,9 @@ void CMainFrame::setView(CTavoletView* view)
         m_panes[0]->setText(text);
         m_tray->setToolTip(u"Mirelu多媒体定时播放系统 \n"_s + text);
     });
+    // Pane 2: where the sound goes, or that the broadcast is not reachable.
+    m_panes[2]->setText(view->outputStatusText());
+    connect(view, &CTavoletView::outputStatus, m_panes[2], &QLabel::setText);
     // Fit the frame around the form, no smaller than the minimum, or restore the size it
     // was closed at; no larger than the screen, centred on it.
     adjustSize();
@@ -141,6 +144,8 @@ void CMainFrame::createMenus()
     addCommand(operate, CommandId::Week, u"本周.."_s);
     addCommand(operate, CommandId::Month, u"本月.."_s);
     addCommand(operate, CommandId::All, u"全部.."_s);
+    operate->addSeparator();
+    addCommand(operate, CommandId::AudioOutput, u"声音输出…"_s);
     operate->addSeparator();
     addCommand(operate, CommandId::Mail, u"发邮件"_s);
     addCommand(operate, CommandId::Homepage, u"主页"_s);

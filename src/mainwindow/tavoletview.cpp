@@ -12,6 +12,8 @@
 #include "logindpoweroff.h"
 #include "nextaction.h"
 #include "optionboxes.h"
+#include "outputdialog.h"
+#include "outputrouter.h"
 #include "playbackcontroller.h"
 #include "playbackpanel.h"
 #include "playbackportadapter.h"
@@ -41,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QWindow>
 
 #include <cstdlib>
@@ -83,8 +86,19 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
     m_record = std::make_unique<PlayRecord>(dir, [clock = m_env.clock] { return clock->nowMs(); });
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
+    // The output of every item, its volume, and the lead of the seconds for a broadcast.
+    m_output = new OutputRouter(dir, {}, this);
+    m_player->setRouteProvider([this] { return m_output->route(); });
+    connect(m_output, &OutputRouter::broadcastLost, m_player.get(), &CWMPPlayer4::rerouteCurrent);
+    connect(m_output, &OutputRouter::leadChanged, this,
+            [this](int ms) { m_timers->setLeadMs(ms); });
+    connect(m_output, &OutputRouter::statusChanged, this, &CTavoletView::outputStatus);
+    PlaybackController::Hooks hooks;
+    hooks.setSystemVolume = [this](qint64 v) {
+        m_output->setVolume(static_cast<int>(v));
+    };
     m_controller =
-        std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers, dir);
+        std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers, dir, hooks);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
@@ -106,6 +120,9 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_holidayImport = new HolidayImportCommand(dir, session.holidays(), *m_holidayPanel,
                                                *m_env.prompts, *m_env.clock, this);
     m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
+    // The slider's own moves reach the broadcast stream too while it is in use.
+    connect(m_system->volumeSlider(), &QSlider::actionTriggered, this,
+            [this] { m_output->setStreamVolume(m_system->volumeSlider()->sliderPosition()); });
 
     connect(m_taskList->list(), &CListCtrlCl::rowClicked, m_taskCommands,
             &TaskCommands::setSelectedRow);
@@ -164,6 +181,7 @@ void CTavoletView::OnInitialUpdate()
     m_system->downloadLink()->SetUnderline(CLinkStatic::UnderlineAlways);
     setUpTicker();
     setUpToolTips();
+    m_output->load();
     m_scheduler->start();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
@@ -279,6 +297,9 @@ bool CTavoletView::onCommand(int id)
     case CommandId::ImportHolidays:
         m_holidayImport->run();
         return true;
+    case CommandId::AudioOutput:
+        chooseOutput();
+        return true;
     case CommandId::Help:
         m_shell->OpenHelp();
         return true;
@@ -294,6 +315,21 @@ bool CTavoletView::onCommand(int id)
     default:
         return false;
     }
+}
+
+QString CTavoletView::outputStatusText() const
+{
+    return m_output->statusText();
+}
+
+void CTavoletView::chooseOutput()
+{
+    OutputDialog dialog(m_output->settings(), m_player->audioDevices(),
+                        AudioOutputSettings::snapserverBufferMs(m_output->snapserverConf()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_output->apply(dialog.settings()))
+        m_env.prompts->warn(this, u"Tavolet"_s, u"声音输出的设置未能保存。"_s);
 }
 
 void CTavoletView::mousePressEvent(QMouseEvent* event)

@@ -17,6 +17,7 @@ class CWMPPlayer4;
 class HolidayImportCommand;
 class HolidayPanel;
 class OptionBoxes;
+class OutputRouter;
 class PlaybackController;
 class PlaybackPanel;
 class PlaybackPortAdapter;
@@ -87,6 +88,10 @@ public:
     ViewToolTips* toolTips() const { return m_toolTips; }
     ScreenSaverInhibitor* screenSaver() const { return m_screenSaver; }
     const HiddenControls& hiddenControls() const { return m_hidden; }
+    OutputRouter& output() const { return *m_output; }
+    QString outputStatusText() const;
+    // "声音输出…": the dialog, and the choice taken up from the next item.
+    void chooseOutput();
     QSize formSize() const;
 
 signals:
@@ -94,6 +99,8 @@ signals:
     void statusMessage(const QString& text);
     // What the timetable does next today, for status pane 0 and the tray icon's tip.
     void nextActionChanged(const QString& text);
+    // Where the sound goes now, for the status bar.
+    void outputStatus(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -126,6 +133,7 @@ private:
     // Before the controller, which works on the recording player until its own end.
     std::unique_ptr<PlayRecord> m_record;
     std::unique_ptr<RecordingPlayer> m_recordingPlayer;
+    OutputRouter* m_output;
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<PlaybackPortAdapter> m_port;

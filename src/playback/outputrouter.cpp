@@ -94,6 +94,11 @@ void OutputRouter::setVolume(int volume)
         m_systemVolume(m_volume);
 }
 
+void OutputRouter::setStreamVolume(int volume)
+{
+    m_feed->setVolume(qBound(0, volume, 65535));
+}
+
 int OutputRouter::leadMs() const
 {
     return broadcasting() ? m_settings.effectiveLatencyMs(m_snapserverConf) + kFeedDelayMs : 0;

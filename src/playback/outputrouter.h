@@ -39,12 +39,16 @@ public:
     bool apply(const AudioOutputSettings& settings);
     // Where the snapserver configuration is read from, for its buffer.
     void setSnapserverConf(const QString& path) { m_snapserverConf = path; }
+    const QString& snapserverConf() const { return m_snapserverConf; }
 
     // For the player, at every item.
     AudioRoute route() const;
     // The volume of what is heard: the broadcast stream's while it is in use, else the
     // local mixer's.
     void setVolume(int volume);
+    // A move of the volume slider: the broadcast stream follows it (the slider sets the
+    // local mixer itself).
+    void setStreamVolume(int volume);
     bool broadcasting() const;
     int leadMs() const;
     QString statusText() const;
