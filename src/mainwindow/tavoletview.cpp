@@ -88,7 +88,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
     // The output of every item, its volume, and the lead of the seconds for a broadcast.
     m_output = new OutputRouter(dir, {}, this);
-    m_player->setRouteProvider([this] { return m_output->route(); });
+    m_player->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
     connect(m_output, &OutputRouter::broadcastLost, m_player.get(), &CWMPPlayer4::rerouteCurrent);
     connect(m_output, &OutputRouter::leadChanged, this,
             [this](int ms) { m_timers->setLeadMs(ms); });

@@ -178,6 +178,8 @@ void CWMPPlayer4::close()
 {
     static const char* const stop[] = {"stop", nullptr};
     command(stop);
+    if (m_open && m_cut)
+        m_cut();
     m_open = false;
     m_loadSent = false;
     ++m_loadTag;
@@ -198,6 +200,8 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
         close();
         return;
     }
+    if (m_open && m_cut)
+        m_cut();
     ++m_loadTag;
     m_open = true;
     m_loadSent = false;
@@ -342,9 +346,10 @@ void CWMPPlayer4::setVideoOutput(bool toRenderContext)
     }
 }
 
-void CWMPPlayer4::setRouteProvider(std::function<AudioRoute()> provider)
+void CWMPPlayer4::setRouteProvider(std::function<AudioRoute()> provider, std::function<void()> cut)
 {
     m_routeProvider = std::move(provider);
+    m_cut = std::move(cut);
 }
 
 // Tells the core where the next item's sound goes, before it is loaded. The requests are
@@ -394,6 +399,8 @@ void CWMPPlayer4::rerouteCurrent()
     const bool seekable =
         !m_url.contains(u"://") || m_url.startsWith(u"file://", Qt::CaseInsensitive);
     const double at = seekable ? m_timePos : 0.0;
+    if (m_cut)
+        m_cut();
     ++m_loadTag;
     m_currentEntry = -1;
     load(m_url, at);

@@ -47,8 +47,10 @@ public:
     // freed right after.
     void setVideoOutput(bool toRenderContext);
 
-    // Asked at every item where its sound goes; without one, the backend's own output.
-    void setRouteProvider(std::function<AudioRoute()> provider);
+    // Asked at every item where its sound goes; without one, the backend's own output. The
+    // cut handler is told when an item is stopped or replaced before its end, so that a
+    // route that buffers sound (the broadcast feed) drops what it holds of it.
+    void setRouteProvider(std::function<AudioRoute()> provider, std::function<void()> cut = {});
     // The open item goes on where it is, through the route the provider gives now (a
     // broadcast that went away: the rest is played on the local device).
     void rerouteCurrent();
@@ -104,6 +106,7 @@ private:
     std::int64_t m_videoTrack = 0;
 
     std::function<AudioRoute()> m_routeProvider;
+    std::function<void()> m_cut;
     AudioRoute m_route;      // what the core was last told
     QString m_url;           // the open item, for a reroute
     QByteArray m_localAo;    // the backend's own audio output list

@@ -76,14 +76,21 @@ bool OutputRouter::broadcasting() const
     return m_settings.kind == AudioOutputSettings::Kind::Broadcast && m_connected;
 }
 
-AudioRoute OutputRouter::route() const
+AudioRoute OutputRouter::route()
 {
     AudioRoute r;
     if (broadcasting())
-        r.pcmPath = m_feed->pcmPath();
-    else
+        r.pcmPath = m_feed->beginItem();
+    // No FIFO (a full runtime folder): this item plays here.
+    if (r.pcmPath.isEmpty())
         r.device = m_settings.device.toUtf8();
     return r;
+}
+
+void OutputRouter::cut()
+{
+    if (m_feed->isRunning())
+        m_feed->cut();
 }
 
 void OutputRouter::setVolume(int volume)

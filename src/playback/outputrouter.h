@@ -41,8 +41,10 @@ public:
     void setSnapserverConf(const QString& path) { m_snapserverConf = path; }
     const QString& snapserverConf() const { return m_snapserverConf; }
 
-    // For the player, at every item.
-    AudioRoute route() const;
+    // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
+    AudioRoute route();
+    // The item playing was stopped or replaced: the broadcast drops what it holds of it.
+    void cut();
     // The volume of what is heard: the broadcast stream's while it is in use, else the
     // local mixer's.
     void setVolume(int volume);

@@ -6,12 +6,19 @@
 #include <cstring>
 #include <vector>
 
+#include <QDir>
+#include <QStandardPaths>
+
+#include <csignal>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +26,10 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 300;
 constexpr int kPipeBytes = 16384;
+// A dropped item whose player never opened its FIFO is given this long to do so (the
+// player's output may be opening it at this very moment) before the FIFO goes.
+constexpr qint64 kDroppedGraceNs = 3'000'000'000;
+constexpr qint64 kDrainNs = 5'000'000;
 // A step that comes this late (a stopped machine, a debugger) starts the pace afresh rather
 // than sending the missed time in one burst.
 constexpr qint64 kMostBehindMs = 200;
@@ -72,11 +83,12 @@ SnapcastFeed::SnapcastFeed() = default;
 SnapcastFeed::~SnapcastFeed()
 {
     stop();
-    for (int& fd : m_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    const std::lock_guard lock(m_mutex);
+    for (Source& source : m_sources)
+        closeSource(source);
+    m_sources.clear();
+    if (!m_dir.empty())
+        ::rmdir(m_dir.c_str());
 }
 
 int SnapcastFeed::gainQ16(int volume)
@@ -93,27 +105,121 @@ void SnapcastFeed::setVolume(int volume)
 bool SnapcastFeed::start(const QString& host, quint16 port, ConnectionHandler handler)
 {
     stop();
-    if (m_pipe[0] < 0) {
-        if (::pipe2(m_pipe, O_CLOEXEC) != 0) {
-            m_pipe[0] = m_pipe[1] = -1;
+    if (m_dir.empty()) {
+        // The FIFOs live in a folder of this process only, in the user's runtime folder.
+        QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (base.isEmpty())
+            base = QDir::tempPath();
+        QByteArray pattern = QFile::encodeName(base) + "/tavolet-feed-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
             return false;
-        }
-        // Our end never blocks; the player's end blocks while the pipe is full, which is
-        // what paces it. A small pipe keeps what an interrupted item leaves behind short
-        // (85 ms), but not one of a single page: a writer may only refill a page once it has
-        // been read to its end, so a one-page pipe read in 10 ms steps delivers a third
-        // less than the clock asks for.
-        ::fcntl(m_pipe[0], F_SETFL, ::fcntl(m_pipe[0], F_GETFL) | O_NONBLOCK);
-        ::fcntl(m_pipe[0], F_SETPIPE_SZ, kPipeBytes);
-        // The player opens the pipe by this name; the write end kept here means the pipe
-        // always has a writer, so reading it never sees an end between two items.
-        m_pcmPath = "/proc/self/fd/" + QByteArray::number(m_pipe[1]);
+        m_dir = pattern.toStdString();
     }
+    // A write into a FIFO whose reader has gone would otherwise end the process: the
+    // player's output sees an error instead.
+    std::signal(SIGPIPE, SIG_IGN);
     m_handler = std::move(handler);
     m_stop = false;
     m_wanted = true;
     m_thread = std::thread([this, h = host.toStdString(), port] { run(h, port); });
     return true;
+}
+
+QByteArray SnapcastFeed::beginItem()
+{
+    if (m_dir.empty())
+        return {};
+    Source source;
+    source.path = m_dir + "/item-" + std::to_string(++m_serial) + ".pcm";
+    if (::mkfifo(source.path.c_str(), 0600) != 0)
+        return {};
+    // Opened for reading now, so that the player's open for writing never waits.
+    source.fd = ::open(source.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (source.fd < 0) {
+        ::unlink(source.path.c_str());
+        return {};
+    }
+    // A small FIFO keeps what is in flight short (85 ms), but not one of a single page: a
+    // writer may only refill a page once it has been read to its end, so a one-page FIFO
+    // read in 10 ms steps delivers a third less than the clock asks for.
+    ::fcntl(source.fd, F_SETPIPE_SZ, kPipeBytes);
+    const QByteArray path = QByteArray::fromStdString(source.path);
+    const std::lock_guard lock(m_mutex);
+    m_sources.push_back(std::move(source));
+    return path;
+}
+
+void SnapcastFeed::cut()
+{
+    m_cutPending = true;
+    const std::lock_guard lock(m_mutex);
+    for (Source& source : m_sources)
+        if (!source.dropped) {
+            source.dropped = true;
+            source.droppedAtNs = monotonicNs();
+        }
+}
+
+void SnapcastFeed::closeSource(Source& source)
+{
+    if (!source.path.empty())
+        ::unlink(source.path.c_str());
+    if (source.fd >= 0)
+        ::close(source.fd);
+    source.fd = -1;
+    source.path.clear();
+}
+
+qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched)
+{
+    const std::lock_guard lock(m_mutex);
+    const qint64 now = monotonicNs();
+    qsizetype got = 0;
+    char sink[16384];
+    for (auto it = m_sources.begin(); it != m_sources.end();) {
+        Source& source = *it;
+        if (source.dropped) {
+            // The player's output may be inside one write of more than a second of sound:
+            // it is read away as fast as it comes, a few milliseconds at most, so that the
+            // player lets go of the item and starts the next one at once.
+            const qint64 drainUntil = monotonicNs() + kDrainNs;
+            pollfd more{source.fd, POLLIN, 0};
+            do {
+                while (::read(source.fd, sink, sizeof sink) > 0) {
+                }
+            } while (monotonicNs() < drainUntil && ::poll(&more, 1, 1) == 1 &&
+                     (more.revents & POLLIN));
+            // Gone once its writer has closed it, or after a grace time in any case: the
+            // player's output may still be opening it, and a child process may have
+            // inherited the writer's descriptor and keep it open for ever.
+            pollfd p{source.fd, POLLIN, 0};
+            ::poll(&p, 1, 0);
+            if ((p.revents & POLLHUP) || now - source.droppedAtNs > kDroppedGraceNs) {
+                closeSource(source);
+                it = m_sources.erase(it);
+            } else {
+                ++it;
+            }
+            continue;
+        }
+        if (got < want)
+            got += readSome(source.fd, into + got, want - got);
+        // A later item is only begun once this one has ended (or it would have been cut),
+        // so this one is done as soon as it has been read to its end; the next follows in
+        // the same step, without a gap. An item that failed before it had any sound is
+        // done with at once the same way.
+        int left = 0;
+        const bool later = std::next(it) != m_sources.end();
+        if (later && got < want && ::ioctl(source.fd, FIONREAD, &left) == 0 && left == 0) {
+            source.dropped = true;
+            source.droppedAtNs = now;
+            switched = true;
+            ++it;
+            continue;
+        }
+        break;
+    }
+    return got;
 }
 
 void SnapcastFeed::stop()
@@ -207,8 +313,12 @@ void SnapcastFeed::run(std::string host, quint16 port)
             const qsizetype bytes = due * kFrameBytes;
             buffer.assign(static_cast<size_t>(bytes), 0);
             std::memcpy(buffer.data(), carry, static_cast<size_t>(carried));
+            // The partial frame of an item that was cut goes with it.
+            if (m_cutPending.exchange(false))
+                carried = 0;
+            bool switched = false;
             const qsizetype have =
-                carried + readSome(m_pipe[0], buffer.data() + carried, bytes - carried);
+                carried + readItems(buffer.data() + carried, bytes - carried, switched);
             carried = have % kFrameBytes;
             std::memcpy(carry, buffer.data() + have - carried, static_cast<size_t>(carried));
             std::memset(buffer.data() + have - carried, 0, static_cast<size_t>(carried));

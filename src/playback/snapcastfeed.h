@@ -4,20 +4,26 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // Feeds a snapserver "tcp://…?mode=server" source with 48 kHz 16-bit stereo PCM at the pace
-// of the clock, from a thread of its own. The player writes raw PCM into a pipe (mpv's pcm
-// output at pcmPath()), which has no pace of its own: the feed reads it in 10 ms steps as
-// the time comes, fills whatever the player did not deliver with silence and applies the
-// volume. The stream therefore never goes idle while the feed runs, so the first
-// milliseconds of a bell are never spent waking it, and the player runs at the speed of the
-// clock, held back by the full pipe.
+// of the clock, from a thread of its own. The player writes each item's raw PCM into a FIFO
+// of its own (mpv's pcm output, which has no pace of its own and writes in blocks of more
+// than a second): the feed reads the current item's FIFO in 10 ms steps as the time comes,
+// fills whatever the player did not deliver with silence and applies the volume. The stream
+// therefore never goes idle while the feed runs, so the first moment of a bell is never
+// spent waking it, and the player runs at the speed of the clock, held back by its full FIFO.
 //
-// When the server cannot be reached the feed goes on reading (and dropping) the pipe at the
-// same pace and tries again every second. Connection changes are reported through the
+// An item that ends by itself is played to its last frame before the next one starts; an
+// item that is replaced or stopped (cut()) is dropped at once, and whatever the player was
+// still writing for it is read and thrown away, so the next item is not held up behind it.
+//
+// When the server cannot be reached the feed goes on reading (and dropping) the FIFOs at
+// the same pace and tries again every second. Connection changes are reported through the
 // handler, on the feed's thread.
 class SnapcastFeed
 {
@@ -34,17 +40,21 @@ public:
     SnapcastFeed(const SnapcastFeed&) = delete;
     SnapcastFeed& operator=(const SnapcastFeed&) = delete;
 
-    // Starts (or moves) the feed to host:port. False when the pipe cannot be made.
+    // Starts (or moves) the feed to host:port. False when its FIFO folder cannot be made.
     bool start(const QString& host, quint16 port, ConnectionHandler handler);
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
-    // Off: the connection is closed and not tried again, but the pipe is still read at the
-    // pace of the clock, so that an item still writing to it plays on to its end.
+    // Off: the connection is closed and not tried again, but the FIFOs are still read at the
+    // pace of the clock, so that an item still writing to one plays on to its end.
     void setWanted(bool on) { m_wanted = on; }
     bool isWanted() const { return m_wanted.load(); }
 
-    // The file name the player's pcm output writes to; empty before start().
-    QByteArray pcmPath() const { return m_pcmPath; }
+    // A FIFO for the next item's sound, played after the items before it; empty when none
+    // could be made.
+    QByteArray beginItem();
+    // The items handed over so far are dropped: the sound stops now.
+    void cut();
+
     bool isConnected() const { return m_connected.load(); }
     // 0..65535 on the sound server's scale: the same loudness as the local output at the
     // same value (PulseAudio's cubic volume curve).
@@ -57,16 +67,31 @@ public:
     static int gainQ16(int volume);
 
 private:
+    struct Source
+    {
+        int fd = -1;
+        std::string path;
+        bool dropped = false;
+        qint64 droppedAtNs = 0;
+    };
+
     void run(std::string host, quint16 port);
     int connectTo(const std::string& host, quint16 port);
     void setConnected(bool on);
+    // Reads up to `want` bytes of the current item; moves on to the next item when the
+    // current one has ended and been read to its end. Throws dropped items' bytes away.
+    qsizetype readItems(char* into, qsizetype want, bool& switched);
+    void closeSource(Source& source);
 
-    int m_pipe[2] = {-1, -1};
-    QByteArray m_pcmPath;
+    std::string m_dir;
+    unsigned m_serial = 0;
+    std::mutex m_mutex; // guards m_sources
+    std::deque<Source> m_sources;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_wanted{true};
+    std::atomic<bool> m_cutPending{false};
     std::atomic<int> m_volume{65535};
     std::atomic<qint64> m_sent{0};
     ConnectionHandler m_handler;

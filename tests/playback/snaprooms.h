@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,9 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 // The snapserver and the rooms the harness started (service "snapcast"), and what each
 // room played. A room's snapclient writes its output to a file, silence included, in 50 ms
@@ -126,6 +133,44 @@ public:
             sum += s * s;
         }
         return frames ? std::sqrt(sum / double(frames)) : 0.0;
+    }
+
+    // How many rooms the server counts as connected (its JSON-RPC control port).
+    int connectedRooms() const
+    {
+        const QStringList control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL").split(u':');
+        if (control.size() != 2)
+            return 0;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(quint16(control[1].toUInt()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        QByteArray reply;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            const char request[] =
+                "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"Server.GetStatus\"}\r\n";
+            if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) > 0) {
+                char chunk[65536];
+                ssize_t n = 0;
+                while (!reply.contains('\n') && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+                    reply.append(chunk, n);
+            }
+        }
+        ::close(fd);
+        const QJsonObject server = QJsonDocument::fromJson(reply.left(reply.indexOf('\n')))
+                                       .object()[u"result"_qs]
+                                       .toObject()[u"server"_qs]
+                                       .toObject();
+        int connected = 0;
+        for (const QJsonValue group : server[u"groups"_qs].toArray())
+            for (const QJsonValue client : group.toObject()[u"clients"_qs].toArray())
+                connected += client.toObject()[u"connected"_qs].toBool() ? 1 : 0;
+        return connected;
     }
 
     // Stops a process the harness (or an earlier restart) started, and starts it again.

@@ -108,10 +108,14 @@ private slots:
         QVERIFY2(m_rooms.available(), "needs the harness's snapcast service");
         QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"a.wav"_s), 1.0, 440));
         QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"long.wav"_s), 4.0, 660));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"music.wav"_s), 20.0, 330));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"bell.wav"_s), 1.0, 880));
         const QString dir = m_dir.path();
         QVERIFY(WritePlaylist(dir, u"铃声"_s, {m_dir.filePath(u"a.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"轻声"_s, {m_dir.filePath(u"a.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"广播"_s, {m_dir.filePath(u"long.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"通知"_s, {m_dir.filePath(u"bell.wav"_s)}));
 
         // The latency is left to the server's configuration (its buffer, 1000 ms).
         AudioOutputSettings settings;
@@ -130,7 +134,8 @@ private slots:
         connect(m_router.get(), &OutputRouter::leadChanged, this,
                 [this](int ms) { m_timers->setLeadMs(ms); });
         m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
-        m_player->setRouteProvider([this] { return m_router->route(); });
+        m_player->setRouteProvider([this] { return m_router->route(); },
+                                   [this] { m_router->cut(); });
         connect(m_router.get(), &OutputRouter::broadcastLost, m_player.get(),
                 &CWMPPlayer4::rerouteCurrent);
         m_playbackForm = std::make_unique<FakePlaybackForm>();
@@ -199,6 +204,36 @@ private slots:
         QVERIFY(m_localVolumes.isEmpty());
     }
 
+    void anAnnouncementOverMusicIsHeardInItsSecond()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({
+            {u"音乐"_s, at(s), at(s + 6), u"65535"_s, u"每天"_s, u"循环播放"_s, {}},
+            {u"通知"_s, at(s + 2), at(s + 4), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        waitRooms(s + 5);
+        const auto hz = [this](int r, double from, double to) {
+            return MonitorRecorder::frequency(m_rooms.played(r, from, to));
+        };
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            // The music stops where the bell begins: nothing of it is left in flight, and the
+            // one-second bell ends a second after its start.
+            const double music = hz(r, s + 1.5, s + 1.98);
+            const double bell = hz(r, s + 2.1, s + 2.9);
+            const double bellAt = m_rooms.onset(r, s + 2.5, s + 3.5, false);
+            const double resumed = m_rooms.onset(r, s + 3.5, s + 4.5);
+            qInfo("room %d: music %.0f Hz, bell %.0f Hz, bell over %+.1f ms from s + 3, music "
+                  "again %+.1f ms from s + 4",
+                  r + 1, music, bell, (bellAt - s - 3) * 1000, (resumed - s - 4) * 1000);
+            QVERIFY2(std::abs(music - 330) < 10, qPrintable(QString::number(music)));
+            QVERIFY2(std::abs(bell - 880) < 10, qPrintable(QString::number(bell)));
+            QVERIFY2(bellAt >= s + 3 && bellAt < s + 3.1, qPrintable(QString::number(bellAt - s)));
+            QVERIFY2(resumed >= s + 4 && resumed < s + 4.1,
+                     qPrintable(QString::number(resumed - s)));
+            QVERIFY(std::abs(hz(r, s + 4.2, s + 4.8) - 330) < 10);
+        }
+    }
+
     void aRoomThatDropsOutPlaysOnInTime()
     {
         const qint64 s = qint64(SnapRooms::wallSecs()) + 2;
@@ -262,17 +297,61 @@ private slots:
         QVERIFY(m_rooms.restart(u"server"_s));
         QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 10000);
         QCOMPARE(m_router->statusText(), u"声音输出：全校广播 (Snapcast)"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(m_rooms.recordedUntil(0) > SnapRooms::wallSecs() - 0.1 &&
-                                     m_rooms.recordedUntil(2) > SnapRooms::wallSecs() - 0.1,
-                                 15000);
+        // The rooms find the server again by themselves (snapclient tries every second or so).
+        QTRY_COMPARE_WITH_TIMEOUT(m_rooms.connectedRooms(), SnapRooms::kRooms, 20000);
         const qint64 t = qint64(SnapRooms::wallSecs()) + 3;
         m_tasks.assign({{u"铃声"_s, at(t), at(t + 2), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
         waitRooms(t + 1.5);
-        for (int r : {0, 2}) {
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
             const double onset = m_rooms.onset(r, t - 1.5, t + 1);
             qInfo("room %d after the server's return: %+.1f ms", r + 1, (onset - t) * 1000);
             QVERIFY2(onset >= t && onset < t + 0.1, qPrintable(QString::number(onset - t)));
         }
+    }
+
+    void aServerLostMidTaskLeavesTheRestToThisComputer()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 10000);
+        MonitorRecorder recorder;
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
+        QVERIFY(recorder.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
+                                 5000);
+        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        const double recordStart = SnapRooms::wallSecs();
+
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({{u"广播"_s, at(s), at(s + 6), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        QTRY_VERIFY_WITH_TIMEOUT(SnapRooms::wallSecs() > s + 1.5, 10000);
+        const double lost = SnapRooms::wallSecs();
+        QVERIFY(m_rooms.stop(u"server"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_router->broadcasting(), 5000);
+        const double noticed = SnapRooms::wallSecs();
+        QCOMPARE(m_router->statusText(), u"全校广播不可用，已改为本机播放"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(recordStart + recorder.collect().size() / 4 / 48000.0 > s + 5,
+                                 15000);
+        const QByteArray raw = recorder.stop();
+        // The four-second item was 2.5 s in (it started a second early for the rooms): it goes
+        // on here at once, from where the player had written it to the feed (which is up to
+        // 1.4 s behind: mpv's pcm output writes in blocks of 65536 frames), not afresh.
+        double first = -1;
+        double last = -1;
+        for (qsizetype i = 0; i + 48 <= raw.size() / 4; i += 48) {
+            if (MonitorRecorder::loudFrames(raw.mid(i * 4, 48 * 4)) > 4) {
+                last = recordStart + double(i) / 48000;
+                if (first < 0)
+                    first = last;
+            }
+        }
+        qInfo(
+            "server stopped at %+.0f ms, noticed at %+.0f ms: heard here from %+.0f ms to %+.0f ms",
+            (lost - s) * 1000, (noticed - s) * 1000, (first - s) * 1000, (last - s) * 1000);
+        QVERIFY2(first > lost && first < noticed + 0.3, qPrintable(QString::number(first - lost)));
+        QVERIFY2(last > first + 1.0 && last < first + 3.0,
+                 qPrintable(QString::number(last - first)));
+        QVERIFY(std::abs(MonitorRecorder::frequency(
+                             raw.mid(qsizetype((first - recordStart + 0.1) * 48000) * 4, 48000)) -
+                         660) < 15);
     }
 };
 
