@@ -108,7 +108,9 @@ void OutputRouter::setStreamVolume(int volume)
 
 int OutputRouter::leadMs() const
 {
-    return broadcasting() ? m_settings.effectiveLatencyMs(m_snapserverConf) + kFeedDelayMs : 0;
+    return broadcasting()
+               ? qMax(0, m_settings.effectiveLatencyMs(m_snapserverConf) - kLeadTrimMs)
+               : 0;
 }
 
 QString OutputRouter::statusText() const

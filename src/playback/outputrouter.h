@@ -20,9 +20,11 @@ class OutputRouter final : public QObject
 {
     Q_OBJECT
 public:
-    // Time from handing an item to the player to its first sound leaving the feed: mpv
-    // opening and decoding, then the pipe and one step of the feed.
-    static constexpr int kFeedDelayMs = 0;
+    // The seconds are handed over this much less early than the rooms are late: an item
+    // opened ahead of its second (paused, while nothing plays) reaches the feed within a few
+    // milliseconds of being let go, one opened afresh some 30 ms later; both are then heard
+    // 20 to 60 ms into their second in every room.
+    static constexpr int kLeadTrimMs = 20;
 
     using SystemVolume = std::function<void(int)>;
 

@@ -150,7 +150,7 @@ private slots:
             std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, m_form, *m_port, m_power);
         m_router->load();
         QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 5000);
-        QCOMPARE(m_router->leadMs(), 1000 + OutputRouter::kFeedDelayMs);
+        QCOMPARE(m_router->leadMs(), 1000 - OutputRouter::kLeadTrimMs);
         QCOMPARE(m_router->statusText(), u"声音输出：全校广播 (Snapcast)"_s);
         m_rooms.startSampling();
         m_scheduler->start();
