@@ -4,7 +4,6 @@
 #include "systemvolume.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,16 +39,10 @@ void OutputRouter::load()
         m_feed->setWanted(true);
     } else {
         m_connected = false;
-        // The handler runs on the feed's thread; the change is taken up on this one.
-        QPointer<OutputRouter> self(this);
-        m_feed->start(host, port, [self](bool connected) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, connected] {
-                    if (self)
-                        self->onConnection(connected);
-                },
-                Qt::QueuedConnection);
+        // The handler runs on the feed's thread; the change is taken up on this one (a call
+        // queued to a router that has gone meanwhile is dropped by Qt).
+        m_feed->start(host, port, [this](bool) {
+            QMetaObject::invokeMethod(this, &OutputRouter::onConnection, Qt::QueuedConnection);
         });
     }
     update();
@@ -63,11 +56,10 @@ bool OutputRouter::apply(const AudioOutputSettings& settings)
     return true;
 }
 
-void OutputRouter::onConnection(bool connected)
+void OutputRouter::onConnection()
 {
-    // A late report from a feed that was stopped or moved meanwhile is not this one's.
+    // Read afresh: a late report from a feed that was stopped or moved meanwhile is stale.
     m_connected = m_feed->isRunning() && m_feed->isWanted() && m_feed->isConnected();
-    Q_UNUSED(connected);
     update();
 }
 
@@ -108,9 +100,8 @@ void OutputRouter::setStreamVolume(int volume)
 
 int OutputRouter::leadMs() const
 {
-    return broadcasting()
-               ? qMax(0, m_settings.effectiveLatencyMs(m_snapserverConf) - kLeadTrimMs)
-               : 0;
+    return broadcasting() ? qMax(0, m_settings.effectiveLatencyMs(m_snapserverConf) - kLeadTrimMs)
+                          : 0;
 }
 
 QString OutputRouter::statusText() const

@@ -65,7 +65,7 @@ signals:
     void broadcastLost();
 
 private:
-    void onConnection(bool connected);
+    void onConnection();
     void update();
 
     QString m_dataDir;
