@@ -6,6 +6,7 @@
 #include "datasession.h"
 #include "logindpoweroff.h"
 #include "memoryplaybackform.h"
+#include "outputrouter.h"
 #include "playbackcontroller.h"
 #include "playbackportadapter.h"
 #include "playerwarmup.h"
@@ -35,11 +36,25 @@ HeadlessProgram::HeadlessProgram(QString dataDir)
     options.backend = PlayerBackend::SoundServer;
     m_player = std::make_unique<CWMPPlayer4>(options);
     m_timers = std::make_unique<SchedulerTimers>(*m_clock, *m_qtTimers);
+    // The broadcast as in the window: the output of every item, its volume, the lead of the
+    // seconds; what the window shows in its status bar goes to the log.
+    m_output = std::make_unique<OutputRouter>(m_dataDir);
+    m_player->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
+    QObject::connect(m_output.get(), &OutputRouter::broadcastLost, m_player.get(),
+                     &CWMPPlayer4::rerouteCurrent);
+    QObject::connect(m_output.get(), &OutputRouter::leadChanged, m_output.get(),
+                     [this](int ms) { m_timers->setLeadMs(ms); });
+    QObject::connect(m_output.get(), &OutputRouter::statusChanged, m_output.get(),
+                     [](const QString& text) { qInfo("tavolet: %s", qPrintable(text)); });
+    PlaybackController::Hooks hooks;
+    hooks.setSystemVolume = [this](qint64 v) {
+        m_output->setVolume(static_cast<int>(v));
+    };
     m_form = std::make_unique<MemoryPlaybackForm>();
     m_record = std::make_unique<PlayRecord>(m_dataDir, [this] { return m_clock->nowMs(); });
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
-    m_controller =
-        std::make_unique<PlaybackController>(*m_form, *m_recordingPlayer, *m_timers, m_dataDir);
+    m_controller = std::make_unique<PlaybackController>(*m_form, *m_recordingPlayer, *m_timers,
+                                                        m_dataDir, hooks);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, m_session->tasks(), m_session->holidays(),
@@ -63,6 +78,7 @@ void HeadlessProgram::start()
     m_record->add(PlayRecord::ProgramStart, {}, u"无窗口"_s);
     m_session->load();
     m_session->followFolder(DataFolderWatcher::optionsFromEnvironment());
+    m_output->load();
     m_scheduler->start();
     m_warmUp = std::make_unique<PlayerWarmUp>();
     QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);

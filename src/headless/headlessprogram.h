@@ -8,6 +8,7 @@ class CWMPPlayer4;
 class DataSession;
 class LogindPowerOff;
 class MemoryPlaybackForm;
+class OutputRouter;
 class PlaybackController;
 class PlaybackPortAdapter;
 class PlayRecord;
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<QtTimerFacility> m_qtTimers;
     std::unique_ptr<LogindPowerOff> m_power;
     std::unique_ptr<DataSession> m_session;
+    // Where each item's sound goes ("output.conf"); outlives the player that asks it.
+    std::unique_ptr<OutputRouter> m_output;
     std::unique_ptr<CWMPPlayer4> m_player;
     // Before the controller, which works on the recording player until its own end.
     std::unique_ptr<PlayRecord> m_record;

@@ -97,8 +97,8 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     hooks.setSystemVolume = [this](qint64 v) {
         m_output->setVolume(static_cast<int>(v));
     };
-    m_controller =
-        std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers, dir, hooks);
+    m_controller = std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers,
+                                                        dir, hooks);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
