@@ -49,6 +49,11 @@ QString at(qint64 secs)
     return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
 }
 
+// The null sink's monitor hands out blocks of about 10 ms and its recording is placed in wall
+// time from its first reads: a local sound in its second may show a few milliseconds before
+// it. The rooms' files need no such allowance.
+constexpr double kMonitorSlack = 0.02;
+
 QString pactl(const QStringList& args)
 {
     QProcess p;
@@ -290,7 +295,8 @@ private slots:
                 break;
             }
         qInfo("local fallback: sound %+.0f ms from its second", (heard - s) * 1000);
-        QVERIFY2(heard >= s && heard < s + 0.1, qPrintable(QString::number(heard - s)));
+        QVERIFY2(heard >= s - kMonitorSlack && heard < s + 0.1,
+                 qPrintable(QString::number(heard - s)));
         QVERIFY(m_localVolumes.contains(40000));
 
         // The server comes back: the next item goes to the rooms again, in its second.
