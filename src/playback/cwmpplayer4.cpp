@@ -212,7 +212,7 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     const std::uint64_t tag = m_loadTag;
     QString path;
     if (url.isEmpty()) {
-        giveUp(tag);
+        giveUp(tag, QStringLiteral("播放列表中的这一行是空的"));
         return;
     }
     if (!localPathOf(url, path)) {
@@ -236,8 +236,10 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
                 },
                 Qt::QueuedConnection);
     }).detach();
-    QTimer::singleShot(static_cast<int>(m_options.networkTimeoutSecs * 1000), this,
-                       [this, tag] { giveUp(tag); });
+    QTimer::singleShot(static_cast<int>(m_options.networkTimeoutSecs * 1000), this, [this, tag] {
+        giveUp(tag, QStringLiteral("%1 秒内打不开这个文件（所在的网络文件夹可能没有响应）")
+                        .arg(m_options.networkTimeoutSecs));
+    });
 }
 
 void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url,
@@ -246,7 +248,9 @@ void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString&
     if (tag != m_loadTag || !m_open || m_currentEntry != -1 || m_loadSent)
         return;
     if (kind != LocalPathKind::Other) {
-        giveUp(tag);
+        giveUp(tag, kind == LocalPathKind::Missing
+                        ? QStringLiteral("文件不存在")
+                        : QStringLiteral("这是一个文件夹，不是媒体文件"));
         return;
     }
     load(url, startSecs);
@@ -269,26 +273,45 @@ void CWMPPlayer4::load(const QString& url, double startSecs)
 }
 
 // The item handed over with tag cannot be played: it ends as failed, once.
-void CWMPPlayer4::giveUp(std::uint64_t tag)
+void CWMPPlayer4::giveUp(std::uint64_t tag, QString reason)
 {
     if (tag != m_loadTag || !m_open)
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, tag] {
+        [this, tag, reason] {
             if (tag != m_loadTag || !m_open || (m_loadSent && m_currentEntry != -1))
                 return;
             if (m_loadSent) {
                 static const char* const stop[] = {"stop", nullptr};
                 command(stop);
             }
-            finishItem(true);
+            finishItem(true, reason);
         },
         Qt::QueuedConnection);
 }
 
-void CWMPPlayer4::finishItem(bool failed)
+QString CWMPPlayer4::mpvFailureText(int error)
 {
+    switch (error) {
+    case MPV_ERROR_LOADING_FAILED:
+        return QStringLiteral("打不开（文件损坏、不是媒体文件，或网络地址无法连接）");
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("不是能播放的媒体格式");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("里面没有可以播放的声音或图像");
+    case MPV_ERROR_AO_INIT_FAILED:
+        return QStringLiteral("无法打开声音输出");
+    case MPV_ERROR_VO_INIT_FAILED:
+        return QStringLiteral("无法打开视频输出");
+    default:
+        return QString::fromUtf8(mpv_error_string(error));
+    }
+}
+
+void CWMPPlayer4::finishItem(bool failed, const QString& reason)
+{
+    m_failure = failed ? reason : QString();
     m_open = false;
     m_loadSent = false;
     ++m_loadTag;

@@ -31,6 +31,7 @@ public:
     void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
     double currentPosition() const override;
+    QString failureReason() const override { return m_failure; }
     int playState() const override;
 
     // The player's own transport controls.
@@ -82,9 +83,10 @@ private:
     void handleEvent(const mpv_event& event);
     void command(const char* const* args, std::uint64_t tag = 0);
     void load(const QString& url, double startSecs);
-    void giveUp(std::uint64_t tag);
+    void giveUp(std::uint64_t tag, QString reason);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
-    void finishItem(bool failed);
+    void finishItem(bool failed, const QString& reason = {});
+    static QString mpvFailureText(int error);
     void applyRoute();
 
     PlayerOptions m_options;
@@ -94,8 +96,9 @@ private:
     std::shared_ptr<ProbeChannel> m_probes;
 
     bool m_autoStart = true;
-    bool m_open = false;     // an item has been handed over and has not ended yet
-    bool m_loadSent = false; // the open item went to the core (a local path after its probe)
+    bool m_open = false; // an item has been handed over and has not ended yet
+    bool m_loadSent = false;
+    QString m_failure; // the open item went to the core (a local path after its probe)
     // Each load is tagged; the core answers with the playlist entry it made, and only the
     // end of that entry closes the item, not the late end of one it replaced.
     std::uint64_t m_loadTag = 1;

@@ -39,7 +39,7 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata != 0 && event.reply_userdata == m_loadTag) {
             if (event.error < 0) {
-                finishItem(true);
+                finishItem(true, mpvFailureText(event.error));
             } else {
                 m_currentEntry =
                     entryIdOf(&static_cast<const mpv_event_command*>(event.data)->result);
@@ -59,7 +59,8 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             command(stop);
             if (end->reason == MPV_END_FILE_REASON_EOF ||
                 end->reason == MPV_END_FILE_REASON_ERROR) {
-                finishItem(end->reason == MPV_END_FILE_REASON_ERROR);
+                const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+                finishItem(failed, failed ? mpvFailureText(end->error) : QString());
             } else {
                 m_open = false;
                 m_loadSent = false;

@@ -33,6 +33,9 @@ public:
     virtual void setPaused(bool paused) = 0;
 
     void setItemEndHandler(ItemEndHandler handler) { m_itemEnd = std::move(handler); }
+    // Why the last item that ended as failed could not be played, in words for the user;
+    // empty when the player does not say.
+    virtual QString failureReason() const { return {}; }
 
 protected:
     void itemEnded(ItemEnd how)

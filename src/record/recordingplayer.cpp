@@ -8,8 +8,12 @@ RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
     : m_player(player), m_record(record)
 {
     m_player.setItemEndHandler([this](ItemEnd how) {
-        if (how == ItemEnd::Failed)
-            m_record.add(PlayRecord::ItemGivenUp, m_task, m_item + u" (播放器无法打开或播放)"_s);
+        if (how == ItemEnd::Failed) {
+            const QString reason = m_player.failureReason();
+            m_record.add(PlayRecord::ItemGivenUp, m_task,
+                         m_item + u" ("_s +
+                             (reason.isEmpty() ? u"播放器无法打开或播放"_s : reason) + u')');
+        }
         itemEnded(how);
     });
 }

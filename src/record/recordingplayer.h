@@ -19,6 +19,7 @@ public:
     double currentPosition() const override { return m_player.currentPosition(); }
     int playState() const override { return m_player.playState(); }
     void setPaused(bool paused) override;
+    QString failureReason() const override { return m_player.failureReason(); }
 
     // The task whose items are played now (shown beside each item).
     void setTask(const QString& task) { m_task = task; }

@@ -128,16 +128,18 @@ void PlaylistFaultsTest::initTestCase()
 void PlaylistFaultsTest::nextLinePlays_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::newRow("missing file") << m_dir.filePath(u"不存在.mp3"_s);
-    QTest::newRow("empty folder") << m_dir.filePath(u"空文件夹"_s);
-    QTest::newRow("folder of media") << m_dir.filePath(u"专辑"_s);
-    QTest::newRow("closed port") << m_closedUrl;
-    QTest::newRow("empty line") << QString();
-    QTest::newRow("text file") << m_dir.filePath(u"说明.mp3"_s);
-    QTest::newRow("random bytes") << m_dir.filePath(u"噪声.wma"_s);
-    QTest::newRow("empty file") << m_dir.filePath(u"空.wav"_s);
-    QTest::newRow("header only") << m_dir.filePath(u"半截.wav"_s);
-    QTest::newRow("unknown scheme") << u"foo://bar"_s;
+    QTest::addColumn<QString>("reason"); // what the player says of it
+    const QString broken = u"打不开"_s;
+    QTest::newRow("missing file") << m_dir.filePath(u"不存在.mp3"_s) << u"文件不存在"_s;
+    QTest::newRow("empty folder") << m_dir.filePath(u"空文件夹"_s) << u"文件夹"_s;
+    QTest::newRow("folder of media") << m_dir.filePath(u"专辑"_s) << u"文件夹"_s;
+    QTest::newRow("closed port") << m_closedUrl << broken;
+    QTest::newRow("empty line") << QString() << u"空的"_s;
+    QTest::newRow("text file") << m_dir.filePath(u"说明.mp3"_s) << QString();
+    QTest::newRow("random bytes") << m_dir.filePath(u"噪声.wma"_s) << QString();
+    QTest::newRow("empty file") << m_dir.filePath(u"空.wav"_s) << QString();
+    QTest::newRow("header only") << m_dir.filePath(u"半截.wav"_s) << QString();
+    QTest::newRow("unknown scheme") << u"foo://bar"_s << QString();
 }
 
 // A bad line, then a good one: the bad line is given up as soon as the player says so and
@@ -152,6 +154,10 @@ void PlaylistFaultsTest::nextLinePlays()
     QVERIFY(rig.toneHeard(2));
     QCOMPARE(rig.handed(), QStringList({shown(line), shown(m_tone)}));
     QCOMPARE(rig.form.currentTask, u"坏列表"_s);
+    // The player says why, for the play record; the rest differ with the demuxer.
+    QFETCH(QString, reason);
+    QVERIFY2(!rig.player.failureReason().isEmpty(), qPrintable(line));
+    QVERIFY2(rig.player.failureReason().contains(reason), qPrintable(rig.player.failureReason()));
 }
 
 // All of them in a row, the good line last: each handed over once, and the good line plays.

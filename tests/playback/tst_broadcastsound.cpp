@@ -353,7 +353,9 @@ private slots:
             "server stopped at %+.0f ms, noticed at %+.0f ms: heard here from %+.0f ms to %+.0f ms",
             (lost - s) * 1000, (noticed - s) * 1000, (first - s) * 1000, (last - s) * 1000);
         QVERIFY2(first > lost && first < noticed + 0.3, qPrintable(QString::number(first - lost)));
-        QVERIFY2(last > first + 1.0 && last < first + 3.0,
+        // Afresh it would sound the whole four seconds here; from where the feed was, 1.5 s
+        // plus up to the 1.4 s the feed lags and the half second mpv's position lags it.
+        QVERIFY2(last > first + 1.0 && last < first + 3.8,
                  qPrintable(QString::number(last - first)));
         QVERIFY(std::abs(MonitorRecorder::frequency(
                              raw.mid(qsizetype((first - recordStart + 0.1) * 48000) * 4, 48000)) -
