@@ -19,6 +19,7 @@
 #include "schedulertimers.h"
 #include "snaprooms.h"
 #include "taskrecord.h"
+#include "wallclockrig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -33,22 +34,11 @@
 #include <time.h>
 
 using namespace Qt::Literals::StringLiterals;
+using WallClockRig::NoOptions;
+using WallClockRig::NoPowerOff;
+using WallClockRig::pactl;
 
 namespace {
-
-class NoOptions final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int) const override { return false; }
-    bool shutdownEnabled() const override { return false; }
-    QString shutdownTime() const override { return {}; }
-};
-
-class NoPowerOff final : public PowerOffRequester
-{
-public:
-    void requestPowerOff(Done done) override { done(false, {}); }
-};
 
 QString at(qint64 secs)
 {

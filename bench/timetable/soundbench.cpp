@@ -22,6 +22,7 @@
 #include "schedulerformstate.h"
 #include "schedulertimers.h"
 #include "taskrecord.h"
+#include "wallclockrig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,6 +49,9 @@
 extern char** environ;
 
 using namespace Qt::Literals::StringLiterals;
+using WallClockRig::NoOptions;
+using WallClockRig::NoPowerOff;
+using WallClockRig::pactl;
 
 namespace {
 
@@ -69,14 +73,6 @@ bool run(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start(u"pactl"_s, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 bool makeTone(const QString& path, double secs, int hertz)
@@ -232,20 +228,6 @@ QStringList cronMpv(const QStringList& files)
 {
     return QStringList{u"mpv"_s, u"--no-config"_s, u"--no-video"_s} + files;
 }
-
-class NoOptions final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int) const override { return false; }
-    bool shutdownEnabled() const override { return false; }
-    QString shutdownTime() const override { return {}; }
-};
-
-class NoPowerOff final : public PowerOffRequester
-{
-public:
-    void requestPowerOff(Done done) override { done(false, {}); }
-};
 
 // Milliseconds of silence at the head of a file as ffmpeg's decoders (libmpv's) give it: part
 // of every onset measured for that file, whoever plays it.

@@ -17,6 +17,7 @@
 #include "schedulertimers.h"
 #include "snaprooms.h"
 #include "taskrecord.h"
+#include "wallclockrig.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -27,22 +28,11 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
+using WallClockRig::NoOptions;
+using WallClockRig::NoPowerOff;
+using WallClockRig::pactl;
 
 namespace {
-
-class NoOptions final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int) const override { return false; }
-    bool shutdownEnabled() const override { return false; }
-    QString shutdownTime() const override { return {}; }
-};
-
-class NoPowerOff final : public PowerOffRequester
-{
-public:
-    void requestPowerOff(Done done) override { done(false, {}); }
-};
 
 QString at(qint64 secs)
 {
@@ -53,14 +43,6 @@ QString at(qint64 secs)
 // time from its first reads: a local sound in its second may show a few milliseconds before
 // it. The rooms' files need no such allowance.
 constexpr double kMonitorSlack = 0.02;
-
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start(u"pactl"_s, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "schedulerformstate.h"
 #include "schedulertimers.h"
 #include "taskrecord.h"
+#include "wallclockrig.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -23,30 +24,11 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
+using WallClockRig::NoOptions;
+using WallClockRig::NoPowerOff;
+using WallClockRig::pactl;
 
 namespace {
-
-class NoOptions final : public SchedulerFormState
-{
-public:
-    bool restDayChecked(int) const override { return false; }
-    bool shutdownEnabled() const override { return false; }
-    QString shutdownTime() const override { return {}; }
-};
-
-class NoPowerOff final : public PowerOffRequester
-{
-public:
-    void requestPowerOff(Done done) override { done(false, {}); }
-};
-
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start(u"pactl"_s, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // The monitor hands out blocks of about 10 ms and the recording is placed in wall time from
 // its first reads: a sound in its second may show a few milliseconds before it.
@@ -174,13 +156,15 @@ private slots:
 
         // Music, an announcement over it, and the music going on where it was cut.
         const double music = onset(s + 5.5, s + 7);
-        QVERIFY2(music >= s + 6 - kSlack && music < s + 6.1, qPrintable(QString::number(music - s)));
+        QVERIFY2(music >= s + 6 - kSlack && music < s + 6.1,
+                 qPrintable(QString::number(music - s)));
         const double bell = hertz(s + 9.2, s + 9.8);
         QVERIFY2(std::abs(bell - 880) < 15, qPrintable(QString::number(bell)));
         // The bell is one second, the announcement two: silence until its end.
         QCOMPARE(onset(s + 10.2, s + 10.95), -1.0);
         const double resumed = onset(s + 10.5, s + 11.5);
-        QVERIFY2(resumed >= s + 11 - kSlack && resumed < s + 11.1, qPrintable(QString::number(resumed - s)));
+        QVERIFY2(resumed >= s + 11 - kSlack && resumed < s + 11.1,
+                 qPrintable(QString::number(resumed - s)));
         // Cut 3 s into the sweep (500 Hz), resumed there: 0.2-0.5 s later it is near 530 Hz,
         // where a fresh start would be near 230 Hz.
         const double pitch = hertz(resumed + 0.2, resumed + 0.5);
