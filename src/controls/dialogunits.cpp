@@ -30,12 +30,16 @@ DialogUnits::DialogUnits(const QFont& font)
 
 QStringList DialogUnits::songFamilies()
 {
-    // A Song (Ming) face first, as the forms ask for, then the sans faces every CJK desktop
-    // has. The package brings one of the Song faces.
+    // A Song face first, as the forms ask for, then the sans faces every CJK desktop has. Of
+    // the free Song faces, AR PL SungtiL GB (the simplified Chinese set) comes first: its
+    // outlines take a quarter of the room of the Unicode Ming collection, and the font file's
+    // pages that drawing touches count in the program's resident memory. A character it lacks
+    // comes from the faces after it. The package brings one of the Song faces.
     return {u"SimSun"_s,
             u"宋体"_s,
-            u"Noto Serif CJK SC"_s,
+            u"AR PL SungtiL GB"_s,
             u"AR PL UMing CN"_s,
+            u"Noto Serif CJK SC"_s,
             u"WenQuanYi Micro Hei"_s,
             u"Noto Sans CJK SC"_s};
 }

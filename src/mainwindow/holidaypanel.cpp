@@ -27,6 +27,17 @@ namespace {
 constexpr int kWorkdayRole = Qt::UserRole;
 const QString kWorkdayMark = u" 补班"_s;
 
+// The list keeps its dates in calendar order. They are written yyyy-MM-dd, so comparing the
+// texts character by character is enough; the list's default order would ask the locale's
+// collation, which loads its Chinese tables (more than a megabyte) to sort digits.
+class DateItem final : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+
+    bool operator<(const QListWidgetItem& other) const override { return text() < other.text(); }
+};
+
 QStringList datesOf(const QListWidget* list, bool workdays)
 {
     QStringList out;
@@ -99,7 +110,8 @@ void HolidayPanel::showHolidays()
 {
     const HolidayTable& table = m_session.holidays();
     m_dates->clear();
-    m_dates->addItems(table.entries());
+    for (const QString& date : table.entries())
+        addListItem(date, false);
     for (const QString& date : table.workdays())
         addListItem(date, true);
 }
@@ -123,11 +135,11 @@ QStringList HolidayPanel::workdayDates() const
 void HolidayPanel::addListItem(const QString& date, bool workday)
 {
     if (!workday) {
-        m_dates->addItem(date);
+        m_dates->addItem(new DateItem(date));
         return;
     }
     // The mark follows the date, so that the sorted list keeps calendar order.
-    auto* item = new QListWidgetItem(date + kWorkdayMark);
+    auto* item = new DateItem(date + kWorkdayMark);
     item->setData(kWorkdayRole, true);
     item->setForeground(workdayColour());
     item->setToolTip(u"调休上班日: 即使是休息日也照常定时播放"_s);

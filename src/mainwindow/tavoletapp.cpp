@@ -2,6 +2,7 @@
 
 #include "chineseui.h"
 #include "datadir.h"
+#include "dialogunits.h"
 #include "mainframe.h"
 #include "playerwarmup.h"
 #include "playrecord.h"
@@ -23,6 +24,9 @@ bool CTavoletApp::InitInstance()
     QCoreApplication::setApplicationName(ProductInfo::appTitle());
     // The program speaks Chinese whatever the session's language, Qt's own texts too.
     ChineseUi::install(*QCoreApplication::instance());
+    // Menus, the status bar, tooltips and message boxes in the forms' 宋体 9 pt too, as on a
+    // Chinese Windows desktop: one CJK face for the whole window, not a sans face beside it.
+    QApplication::setFont(DialogUnits::dialogFont());
 
     ViewEnvironment environment;
     environment.dataDir = ResolveDataDir();
