@@ -1,12 +1,16 @@
+#include "allocatortuning.h"
 #include "headlessprogram.h"
 #include "tavoletapp.h"
 
 #include <QApplication>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,27 +26,41 @@ constexpr char kUsage[] = "usage: tavolet [--minimized | --headless]\n"
                           "  --minimized  start minimized to the tray (minimized without a tray)\n"
                           "  --headless   play the timetable without a window or display server\n";
 
+// Replaces this process by the program without a window: beside this executable (the build
+// folder) or in the library folder of the installation. The process stays the same one, so
+// that a service manager watching it sees no change. Returns only when neither is there.
+void execHeadlessProgram(char* argv[])
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    std::string dir(self, static_cast<size_t>(length));
+    dir.erase(dir.rfind('/') + 1);
+    for (const char* relative : {"tavolet-headless", TAVOLET_HEADLESS_FROM_BINDIR}) {
+        const std::string path = dir + relative;
+        if (::access(path.c_str(), X_OK) == 0)
+            ::execv(path.c_str(), argv);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // The program runs for months, playing item after item, so its memory has to stay flat.
-    // The player's decoder and output threads would each get an allocator arena of their
-    // own, which grows with every item played and is never given back: two arenas are enough.
-    mallopt(M_ARENA_MAX, 2);
-    // Each item's demuxer and decoder buffers take a few megabytes. By default the allocator
-    // raises its mmap threshold to the largest block freed, so later buffers come from the
-    // heap, fragment it and stay resident (about 10 MiB more every few items). A fixed
-    // threshold keeps large buffers in their own mappings, which are returned when freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    tuneAllocatorForLongRuns();
     if (hasOption(argc, argv, "--help") || hasOption(argc, argv, "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    // Decided before any Qt Gui object exists: without a window no display is needed.
-    if (hasOption(argc, argv, "--headless"))
+    // Decided before any Qt Gui object exists: without a window no display is needed. The
+    // program without a window is a program of its own, which loads none of the window's
+    // libraries (some megabytes of memory less for as long as it runs); this one only runs
+    // it in its own place when it is not there.
+    if (hasOption(argc, argv, "--headless")) {
+        execHeadlessProgram(argv);
         return runHeadless(argc, argv);
+    }
     QApplication app(argc, argv);
     // The player library reads numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 // A player that is not done by then is let go: its item cannot matter to anyone.
@@ -77,6 +79,9 @@ void PlayerWarmUp::finish()
     // Called from the player's own signal: it goes once that has returned.
     if (m_player) {
         m_player->disconnect(this);
+        // Its player, decoder and buffers lie freed in the middle of the heap once it has
+        // gone, where the allocator would keep them resident: give those pages back.
+        connect(m_player.get(), &QObject::destroyed, [] { malloc_trim(0); });
         m_player.release()->deleteLater();
     }
     emit finished();
