@@ -12,10 +12,21 @@ namespace {
 
 const char* const kCommandProperty = "tavoletCommandId";
 
-void addPicture(QIcon& icon, const QList<QImage>& pictures, int index, QIcon::Mode mode)
+void addPicture(QIcon& icon, const QList<QPixmap>& pictures, int index, QIcon::Mode mode)
 {
     if (index < pictures.size())
-        icon.addPixmap(QPixmap::fromImage(pictures.at(index)), mode);
+        icon.addPixmap(pictures.at(index), mode);
+}
+
+QList<QPixmap> pixmapsOf(QList<QImage> images, qreal devicePixelRatio)
+{
+    QList<QPixmap> pixmaps;
+    pixmaps.reserve(images.size());
+    for (QImage& image : images) {
+        image.setDevicePixelRatio(devicePixelRatio);
+        pixmaps.append(QPixmap::fromImage(std::move(image)));
+    }
+    return pixmaps;
 }
 
 } // namespace
@@ -103,13 +114,11 @@ bool CTrueColorToolBar::loadPictures(int buttonWidth, int bitmap, Pictures* out)
     const QImage strip = path.isEmpty() ? QImage() : QImage(path);
     if (strip.isNull() || strip.width() < buttonWidth)
         return false;
-    out->normal = sliceStrip(strip, buttonWidth);
+    out->normal = pixmapsOf(sliceStrip(strip, buttonWidth), 1.0);
     // A double-size strip, where shipped, keeps the buttons sharp on high-density screens.
     const QString densePath = stripPath(bitmap, true);
     if (!densePath.isEmpty())
-        out->dense = sliceStrip(QImage(densePath), buttonWidth * 2);
-    for (QImage& picture : out->dense)
-        picture.setDevicePixelRatio(2.0);
+        out->dense = pixmapsOf(sliceStrip(QImage(densePath), buttonWidth * 2), 2.0);
     return true;
 }
 

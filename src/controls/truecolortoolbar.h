@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QToolBar>
 
 #include <functional>
@@ -33,10 +34,11 @@ public:
     static QList<QImage> sliceStrip(const QImage& strip, int buttonWidth);
 
 private:
+    // Kept as pixmaps, which the buttons' icons share, so that each picture is held once.
     struct Pictures
     {
-        QList<QImage> normal;
-        QList<QImage> dense;
+        QList<QPixmap> normal;
+        QList<QPixmap> dense;
     };
     bool loadPictures(int buttonWidth, int bitmap, Pictures* out) const;
     void applyIcons();
