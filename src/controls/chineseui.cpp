@@ -6,8 +6,13 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QLocale>
+#include <QSplitter>
+#include <QStyle>
 #include <QTranslator>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +65,24 @@ public:
     }
 };
 
+// Widens the chooser's list of places (computer, the folders beside the current one) so that
+// its names are read whole, up to a third of the chooser.
+void fitPlaces(QFileDialog* dialog)
+{
+    auto* places = dialog->findChild<QListView*>(u"sidebar"_s);
+    auto* splitter = dialog->findChild<QSplitter*>(u"splitter"_s);
+    if (!places || !splitter || splitter->count() != 2 || !places->model())
+        return;
+    places->doItemsLayout();
+    const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                       places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.at(0) + sizes.at(1);
+    const int width = std::min(needed, total / 3);
+    if (width > sizes.at(0))
+        splitter->setSizes({width, total - width});
+}
+
 // Gives every Qt file chooser of the program the Chinese dates before it is first shown.
 class FileDialogWatcher final : public QObject
 {
@@ -71,9 +94,11 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             if (auto* dialog = qobject_cast<QFileDialog*>(watched);
-                dialog && dialog->testOption(QFileDialog::DontUseNativeDialog) &&
-                !dialog->proxyModel())
-                dialog->setProxyModel(new ChineseDates(dialog));
+                dialog && dialog->testOption(QFileDialog::DontUseNativeDialog)) {
+                if (!dialog->proxyModel())
+                    dialog->setProxyModel(new ChineseDates(dialog));
+                fitPlaces(dialog);
+            }
         }
         return false;
     }

@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -122,7 +123,13 @@ void TestChineseForm::fileChooserIsChinese()
     QVERIFY(song.setFileTime(stamp, QFileDevice::FileModificationTime));
     song.close();
 
+    // A home folder with a long name stands among the chooser's places.
+    const QString home = media.filePath(u"广播室电脑的用户主文件夹"_s);
+    QVERIFY(QDir().mkdir(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
     MediaFileDialog dialog;
+    qputenv("HOME", oldHome);
     dialog.setDirectory(media.path());
     dialog.setViewMode(QFileDialog::Detail);
     dialog.show();
@@ -153,6 +160,17 @@ void TestChineseForm::fileChooserIsChinese()
     QCOMPARE(date, QLocale(QLocale::Chinese, QLocale::China).toString(stamp, QLocale::ShortFormat));
     QVERIFY2(date.startsWith(u"2026/12/25"_s), qPrintable(date));
     QCOMPARE(model->index(rowOf(u"歌曲"_s), 2, root).data().toString(), u"文件夹"_s);
+
+    // The places beside the files (the computer, the home folder) are read whole.
+    auto* places = dialog.findChild<QListView*>(u"sidebar"_s);
+    QVERIFY(places && places->model()->rowCount() > 0);
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QModelIndex place = places->model()->index(row, 0);
+        const int needed = places->iconSize().width() +
+                           places->fontMetrics().horizontalAdvance(place.data().toString());
+        QVERIFY2(needed <= places->viewport()->width(),
+                 qPrintable(place.data().toString() + u" needs "_s + QString::number(needed)));
+    }
 }
 
 void TestChineseForm::calendarPopupIsChinese()
