@@ -41,7 +41,9 @@ def main(directory):
         write_ini(os.path.join(directory, t[0] + ".ini"), [
             ("多媒体文件数量", [("数量", str(len(entries)))]),
             ("歌曲", [("歌曲名称%d" % n, e) for n, e in enumerate(entries)])])
-    holidays = sorted([day(1), day(30), "2027-10-01", "2027-10-02", "2027-05-01"])
+    # Seven holidays (a set: the two relative ones may meet a fixed one on some days).
+    holidays = sorted({day(1), day(30), "2027-01-01", "2027-02-08", "2027-05-01", "2027-10-01",
+                       "2027-10-02"})
     # Make-up workdays fall on rest days: Saturdays one and three weeks after the coming one,
     # which are never days of the holiday list.
     saturday = (5 - today.weekday()) % 7 or 7
