@@ -1,5 +1,7 @@
 #include "monitorprobe.h"
 
+#include "monitorrecorder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -25,31 +27,9 @@ bool hasLoudSample(const QByteArray& chunk)
 }
 } // namespace
 
-QString MonitorProbe::pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start(u"pactl"_s, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 bool MonitorProbe::start()
 {
-    // Attached while the sink is suspended, the recorder paces the null sink in real time;
-    // otherwise the sink runs up to seconds ahead and arrival times mean nothing.
-    pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
-    m_parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                               u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
-    if (!m_parec.waitForStarted(5000))
-        return false;
-    const QDeadlineTimer deadline(5000);
-    while (pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
-    return true;
+    return startPacedMonitorRecorder(m_parec);
 }
 
 void MonitorProbe::stop()

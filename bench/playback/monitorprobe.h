@@ -8,6 +8,7 @@
 class MonitorProbe
 {
 public:
+    // Recording in real time from the moment it returns.
     bool start();
     void stop();
 
@@ -17,6 +18,5 @@ public:
     bool waitForSilence(int quietMs, int timeoutMs);
 
 private:
-    static QString pactl(const QStringList& args);
     QProcess m_parec;
 };

@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "cwmpplayer4.h"
 #include "holidaytable.h"
+#include "monitorrecorder.h"
 #include "playbackcontroller.h"
 #include "playbackform.h"
 #include "playbackportadapter.h"
@@ -29,7 +30,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -51,7 +51,6 @@ extern char** environ;
 using namespace Qt::Literals::StringLiterals;
 using WallClockRig::NoOptions;
 using WallClockRig::NoPowerOff;
-using WallClockRig::pactl;
 
 namespace {
 
@@ -90,7 +89,6 @@ class MonitorTape
 public:
     bool start()
     {
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] {
             m_data += m_parec.readAllStandardOutput();
             // Where the tape begins in wall time: the arrival of what came so far, less its
@@ -99,18 +97,9 @@ public:
             if (m_reads++ < 200)
                 m_startMs = std::min(m_startMs, begins);
         });
-        m_parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                                   u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
-        if (!m_parec.waitForStarted(5000))
+        if (!startPacedMonitorRecorder(m_parec))
             return false;
-        const QDeadlineTimer deadline(5000);
-        while (pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(20);
-        }
         m_startMs = std::numeric_limits<qint64>::max();
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
         const QDeadlineTimer first(5000);
         while (m_reads < 20 && !first.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

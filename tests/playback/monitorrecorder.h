@@ -1,24 +1,54 @@
 #pragma once
 
+#include "wallclockrig.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QThread>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+// Starts a recorder of the null sink's monitor (raw 48 kHz stereo s16, 10 ms blocks).
+inline bool startMonitorRecorder(QProcess& parec)
+{
+    using namespace Qt::Literals::StringLiterals;
+    parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                             u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
+    return parec.waitForStarted(5000);
+}
+
+// The same, attached while the sink is suspended and the sink let go once the server has
+// attached it: the recorder then paces the null sink in real time, so that what reaches the
+// sink is recorded within a few milliseconds. Otherwise the sink runs up to seconds ahead and
+// arrival times mean nothing. Events go on being handled meanwhile.
+inline bool startPacedMonitorRecorder(QProcess& parec)
+{
+    using namespace Qt::Literals::StringLiterals;
+    using WallClockRig::pactl;
+    pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
+    bool attached = startMonitorRecorder(parec);
+    const QDeadlineTimer deadline(5000);
+    while (attached && pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty()) {
+        attached = !deadline.hasExpired();
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+    return attached;
+}
+
 // Records the null sink's monitor of the test's sound server as raw 48 kHz stereo s16.
 class MonitorRecorder
 {
 public:
-    bool start()
-    {
-        using namespace Qt::Literals::StringLiterals;
-        m_parec.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                                   u"--rate=48000"_s, u"--channels=2"_s, u"--latency-msec=10"_s});
-        return m_parec.waitForStarted(5000);
-    }
+    bool start() { return startMonitorRecorder(m_parec); }
+    // Recording in real time from the moment it returns (see startPacedMonitorRecorder).
+    bool startPaced() { return startPacedMonitorRecorder(m_parec); }
     QByteArray stop()
     {
         m_data += m_parec.readAllStandardOutput();

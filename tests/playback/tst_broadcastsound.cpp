@@ -30,7 +30,6 @@
 using namespace Qt::Literals::StringLiterals;
 using WallClockRig::NoOptions;
 using WallClockRig::NoPowerOff;
-using WallClockRig::pactl;
 
 namespace {
 
@@ -249,11 +248,7 @@ private slots:
     void withoutTheServerTheComputerPlaysIt()
     {
         MonitorRecorder recorder;
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
-        QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
-                                 5000);
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        QVERIFY(recorder.startPaced());
         const double recordStart = SnapRooms::wallSecs();
 
         QSignalSpy status(m_router.get(), &OutputRouter::statusChanged);
@@ -301,11 +296,7 @@ private slots:
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_router->broadcasting(), 10000);
         MonitorRecorder recorder;
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
-        QVERIFY(recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
-                                 5000);
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        QVERIFY(recorder.startPaced());
         const double recordStart = SnapRooms::wallSecs();
 
         const qint64 s = qint64(SnapRooms::wallSecs()) + 3;

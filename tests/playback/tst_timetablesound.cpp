@@ -26,7 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 using WallClockRig::NoOptions;
 using WallClockRig::NoPowerOff;
-using WallClockRig::pactl;
 
 namespace {
 
@@ -97,11 +96,7 @@ private slots:
         QVERIFY(MediaFixtures::run(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s,
                                               m_dir.filePath(u"sweep.wav"_s), u"synth"_s, u"30"_s,
                                               u"sine"_s, u"200:3200"_s, u"vol"_s, u"0.5"_s}));
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"1"_s});
-        QVERIFY(m_recorder.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!pactl({u"list"_s, u"short"_s, u"source-outputs"_s}).isEmpty(),
-                                 5000);
-        pactl({u"suspend-sink"_s, u"nullsink"_s, u"0"_s});
+        QVERIFY(m_recorder.startPaced());
         m_recordStartMs = nowMs();
     }
 
