@@ -1,6 +1,11 @@
 #pragma once
 
+#include "fakeprompts.h"
+#include "simulatedtime.h"
 #include "tavoletview.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -18,3 +23,27 @@ inline std::unique_ptr<CTavoletView> makeTestView(const QString& dataDir, Clock&
     view->OnInitialUpdate();
     return view;
 }
+
+// What a test of the main form keeps around it: a fresh data folder, a simulated clock with
+// its timers, and answered prompts. A test class derives from it after QObject and calls
+// resetViewRig() in its init().
+class ViewTestRig
+{
+protected:
+    void resetViewRig()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_timers = std::make_unique<ManualTimerFacility>(m_clock);
+        m_prompts = FakePrompts();
+    }
+    std::unique_ptr<CTavoletView> makeView()
+    {
+        return makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    // Thursday 2026-12-24 10:00:00 local time.
+    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
+    std::unique_ptr<ManualTimerFacility> m_timers;
+    FakePrompts m_prompts;
+};

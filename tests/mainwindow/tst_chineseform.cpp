@@ -46,7 +46,7 @@ using namespace Qt::Literals::StringLiterals;
 
 // The form as a Chinese user meets it under a session that is not Chinese (the tests run
 // under C.UTF-8): Qt's own texts, typing into pickers, sizes and the restored window.
-class TestChineseForm final : public QObject
+class TestChineseForm final : public QObject, private ViewTestRig
 {
     Q_OBJECT
 private slots:
@@ -63,15 +63,6 @@ private slots:
     void windowComesBackAtTheSizeItWasClosedAt();
     void largerWindowGrowsTheListsOnly();
     void volumeMovesAreCoalescedOffTheWindowThread();
-
-private:
-    std::unique_ptr<CTavoletView> makeView();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    // Thursday 2026-12-24 10:00:00 local time.
-    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
-    std::unique_ptr<ManualTimerFacility> m_timers;
-    FakePrompts m_prompts;
 };
 
 void TestChineseForm::initTestCase()
@@ -84,14 +75,7 @@ void TestChineseForm::initTestCase()
 
 void TestChineseForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_timers = std::make_unique<ManualTimerFacility>(m_clock);
-    m_prompts = FakePrompts();
-}
-
-std::unique_ptr<CTavoletView> TestChineseForm::makeView()
-{
-    return makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
+    resetViewRig();
 }
 
 void TestChineseForm::exitQuestionButtonsAreChinese()

@@ -29,7 +29,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 // Make-up workdays in the holiday group and "导入节假日…" on the real view, offscreen.
-class TestHolidayCalendar final : public QObject
+class TestHolidayCalendar final : public QObject, private ViewTestRig
 {
     Q_OBJECT
 private slots:
@@ -50,11 +50,6 @@ private:
     void answerPreview(bool accept, QString* summary, const QString& shotName = {});
     void shot(QWidget* w, const QRect& area, const QString& name);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    // Thursday 2026-12-24 10:00:00 local time.
-    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
-    std::unique_ptr<ManualTimerFacility> m_timers;
-    FakePrompts m_prompts;
     CTavoletView* m_view = nullptr;
 };
 
@@ -73,14 +68,12 @@ QByteArray fileBytes(const QString& path)
 
 void TestHolidayCalendar::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_timers = std::make_unique<ManualTimerFacility>(m_clock);
-    m_prompts = FakePrompts();
+    resetViewRig();
 }
 
 std::unique_ptr<CTavoletView> TestHolidayCalendar::makeView()
 {
-    auto view = makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
+    auto view = ViewTestRig::makeView();
     m_view = view.get();
     return view;
 }

@@ -48,7 +48,7 @@ TaskRecord task(const QString& name, const QString& time, const QString& device)
 
 } // namespace
 
-class TestTavoletView final : public QObject
+class TestTavoletView final : public QObject, private ViewTestRig
 {
     Q_OBJECT
 private slots:
@@ -64,28 +64,11 @@ private slots:
     void nextActionInTheStatusBarAndTray();
     void outsideChangesReachTheListsAndTheScheduler();
     void holidayEditKeepsWhatAnotherProgramWrote();
-
-private:
-    std::unique_ptr<CTavoletView> makeView();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    // Thursday 2026-12-24 10:00:00 local time.
-    SimulatedClock m_clock{QDateTime(QDate(2026, 12, 24), QTime(10, 0)).toMSecsSinceEpoch()};
-    std::unique_ptr<ManualTimerFacility> m_timers;
-    FakePrompts m_prompts;
 };
 
 void TestTavoletView::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_timers = std::make_unique<ManualTimerFacility>(m_clock);
-    m_prompts = FakePrompts();
-}
-
-std::unique_ptr<CTavoletView> TestTavoletView::makeView()
-{
-    auto view = makeTestView(m_dir->path(), m_clock, *m_timers, m_prompts);
-    return view;
+    resetViewRig();
 }
 
 void TestTavoletView::initialUpdateRestoresEveryState()
