@@ -34,9 +34,6 @@
 #include <time.h>
 
 using namespace Qt::Literals::StringLiterals;
-using WallClockRig::NoOptions;
-using WallClockRig::NoPowerOff;
-using WallClockRig::pactl;
 
 namespace {
 
@@ -99,16 +96,11 @@ int main(int argc, char** argv)
     waitUntil([&] { return warmUp.isFinished(); }, 10);
 
     TaskTable tasks;
-    HolidayTable holidays;
-    NoOptions form;
-    NoPowerOff power;
-    SystemClock clock;
-    QtTimerFacility base;
-    SchedulerTimers timers(clock, base);
+    WallClockRig::Surroundings around;
     OutputRouter router(data, [](int) {});
     router.setSnapserverConf(rooms.serverConf());
     QObject::connect(&router, &OutputRouter::leadChanged, &app,
-                     [&](int ms) { timers.setLeadMs(ms); });
+                     [&](int ms) { around.timers.setLeadMs(ms); });
     CWMPPlayer4 player(PlayerOptions{PlayerBackend::SoundServer});
     player.setRouteProvider([&] { return router.route(); }, [&] { router.cut(); });
     QObject::connect(&router, &OutputRouter::broadcastLost, &player, &CWMPPlayer4::rerouteCurrent);
@@ -117,9 +109,9 @@ int main(int argc, char** argv)
     hooks.setSystemVolume = [&](qint64 v) {
         router.setVolume(int(v));
     };
-    PlaybackController controller(playbackForm, player, timers, data, hooks);
+    PlaybackController controller(playbackForm, player, around.timers, data, hooks);
     PlaybackPortAdapter port(controller, player);
-    Scheduler scheduler(timers, tasks, holidays, form, port, power);
+    Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
     rooms.startSampling();
     scheduler.start();
 

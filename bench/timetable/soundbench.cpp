@@ -13,6 +13,7 @@
 #include "holidaytable.h"
 #include "monitorrecorder.h"
 #include "playbackcontroller.h"
+#include "playbackfakes.h"
 #include "playbackform.h"
 #include "playbackportadapter.h"
 #include "playerwarmup.h"
@@ -49,8 +50,6 @@
 extern char** environ;
 
 using namespace Qt::Literals::StringLiterals;
-using WallClockRig::NoOptions;
-using WallClockRig::NoPowerOff;
 
 namespace {
 
@@ -237,37 +236,6 @@ double leadingSilenceMs(const QString& path)
     return NAN;
 }
 
-// The main form's controls as plain values: nothing of the window is measured here.
-class PlainForm final : public PlaybackForm
-{
-public:
-    int playlistCount() const override { return static_cast<int>(m_lines.size()); }
-    QString playlistLine(int row) const override { return m_lines.value(row); }
-    void clearPlaylist() override
-    {
-        m_lines.clear();
-        m_selected = -1;
-    }
-    void appendPlaylistLine(const QString& line) override { m_lines << line; }
-    void removePlaylistLine(int row) override { m_lines.removeAt(row); }
-    void selectPlaylistLine(int row) override { m_selected = row; }
-    int selectedPlaylistLine() const override { return m_selected; }
-    void setPlaylistUpdatesEnabled(bool) override {}
-    bool isPlayModeChecked(PlayModeRadio r) const override { return m_modes[int(r)]; }
-    void setPlayModeChecked(PlayModeRadio r, bool checked) override { m_modes[int(r)] = checked; }
-    void setCurrentTaskText(const QString&) override {}
-    void tickerRemoveSegment(int) override {}
-    void tickerAddSegment(const QString&, quint32) override {}
-    void setVolumeSlider(int) override {}
-    void setVolumeLabel(const QString&) override {}
-    QStringList chooseMediaFiles() override { return {}; }
-
-private:
-    QStringList m_lines;
-    int m_selected = -1;
-    bool m_modes[3] = {false, false, false};
-};
-
 struct Figures
 {
     std::vector<double> ms;
@@ -422,12 +390,7 @@ int main(int argc, char** argv)
     TaskTable tasks;
     tasks.assign(rows);
 
-    HolidayTable holidays;
-    NoOptions form;
-    NoPowerOff power;
-    SystemClock clock;
-    QtTimerFacility base;
-    SchedulerTimers timers(clock, base);
+    WallClockRig::Surroundings around;
     CWMPPlayer4 player({PlayerBackend::SoundServer});
     CWMPPlayer4 early({PlayerBackend::SoundServer});
     if (!player.isValid() || !early.isValid()) {
@@ -435,10 +398,10 @@ int main(int argc, char** argv)
         return 1;
     }
     early.setAutoStart(false);
-    PlainForm playbackForm;
-    PlaybackController controller(playbackForm, player, timers, dataDir);
+    FakePlaybackForm playbackForm;
+    PlaybackController controller(playbackForm, player, around.timers, dataDir);
     PlaybackPortAdapter port(controller, player);
-    Scheduler scheduler(timers, tasks, holidays, form, port, power);
+    Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
     Spawner spawner;
 
     for (int k = 0; k < slotCount; ++k) {

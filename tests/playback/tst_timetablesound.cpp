@@ -24,8 +24,6 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
-using WallClockRig::NoOptions;
-using WallClockRig::NoPowerOff;
 
 namespace {
 
@@ -121,17 +119,12 @@ private slots:
             {u"音乐"_s, at(s + 6), at(s + 14), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
             {u"通知"_s, at(s + 9), at(s + 11), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
         });
-        HolidayTable holidays;
-        NoOptions form;
-        NoPowerOff power;
-        SystemClock clock;
-        QtTimerFacility base;
-        SchedulerTimers timers(clock, base);
+        WallClockRig::Surroundings around;
         CWMPPlayer4 player({PlayerBackend::SoundServer});
         FakePlaybackForm playbackForm;
-        PlaybackController controller(playbackForm, player, timers, dir);
+        PlaybackController controller(playbackForm, player, around.timers, dir);
         PlaybackPortAdapter port(controller, player);
-        Scheduler scheduler(timers, tasks, holidays, form, port, power);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
         scheduler.start();
         waitRecorded(s + 14.5);
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "clock.h"
+#include "holidaytable.h"
 #include "poweroffrequester.h"
+#include "qttimerfacility.h"
 #include "schedulerformstate.h"
+#include "schedulertimers.h"
 
 #include <QProcess>
 #include <QString>
@@ -23,6 +27,18 @@ class NoPowerOff final : public PowerOffRequester
 {
 public:
     void requestPowerOff(Done done) override { done(false, {}); }
+};
+
+// The rest of what a scheduler on the wall clock needs: no holidays, the options and the
+// power-off above, and the second cycle on the system clock and Qt's timers.
+struct Surroundings
+{
+    HolidayTable holidays;
+    NoOptions form;
+    NoPowerOff power;
+    SystemClock clock;
+    QtTimerFacility base;
+    SchedulerTimers timers{clock, base};
 };
 
 // pactl's output, trimmed; empty when it does not answer within 10 s.
