@@ -73,7 +73,6 @@ void fitPlaces(QFileDialog* dialog)
     auto* splitter = dialog->findChild<QSplitter*>(u"splitter"_s);
     if (!places || !splitter || splitter->count() != 2 || !places->model())
         return;
-    places->doItemsLayout();
     const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
                        places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
     const QList<int> sizes = splitter->sizes();
