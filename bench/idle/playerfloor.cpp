@@ -16,8 +16,11 @@ int main(int argc, char* argv[])
     mpv_handle* mpv = mpv_create();
     if (!mpv)
         return 1;
-    for (const auto& [name, value] : {std::pair{"config", "no"}, {"vo", "null"}, {"ao", "null"},
-                                      {"idle", "yes"}, {"terminal", "no"}})
+    for (const auto& [name, value] : {std::pair{"config", "no"},
+                                      {"vo", "null"},
+                                      {"ao", "null"},
+                                      {"idle", "yes"},
+                                      {"terminal", "no"}})
         mpv_set_option_string(mpv, name, value);
     if (mpv_initialize(mpv) < 0)
         return 1;

@@ -5,8 +5,8 @@
 
 // The login autostart entry of the program, as freedesktop.org's Desktop Application
 // Autostart rules have it: "tavolet.desktop" in $XDG_CONFIG_HOME/autostart
-// (~/.config/autostart), which every desktop session runs at login. It starts the program minimized to the tray, on the same
-// data folder as the program that wrote it.
+// (~/.config/autostart), which every desktop session runs at login. It starts the program minimized
+// to the tray, on the same data folder as the program that wrote it.
 class AutostartEntry final
 {
 public:

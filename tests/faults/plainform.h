@@ -13,7 +13,7 @@ public:
     bool modes[3] = {false, false, false};
     QString currentTask;
     QStringList ticker;
-    int tickerAdds = 0; // one for every line handed to the player
+    int tickerAdds = 0;        // one for every line handed to the player
     QStringList tickerHistory; // every text added, in order
 
     int playlistCount() const override { return static_cast<int>(lines.size()); }
