@@ -10,15 +10,12 @@ void TaskTimeIndex::refresh(const TaskTable& tasks)
     m_generation = tasks.generation();
     m_size = tasks.size();
     m_starts.clear();
-    m_ends.clear();
     // Slots are visited in order, so every list comes out ascending. Empty texts never
     // equal the clock and are left out, which keeps the empty slots out of the index.
     for (int i = 0; i < m_size; ++i) {
         const TaskRecord& t = tasks.at(i);
         if (!t.Time.isEmpty())
             m_starts[t.Time].append(i);
-        if (!t.Duration.isEmpty())
-            m_ends[t.Duration].append(i);
     }
 }
 

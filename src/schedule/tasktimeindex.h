@@ -6,8 +6,8 @@
 
 class TaskTable;
 
-// The slots of a task table by their start text and by their end text, each list ascending,
-// so that a tick finds the slots due in its second without comparing every slot. It is
+// The slots of a task table by their start text, each list ascending, so that a tick finds
+// the slots due to start in its second without comparing every slot. It is
 // rebuilt from the table whenever the table changed since the last look.
 class TaskTimeIndex
 {
@@ -17,8 +17,6 @@ public:
 
     // Slots whose Time equals the text, ascending; empty for an empty text.
     const QList<int>& startSlots(const QString& text) const { return find(m_starts, text); }
-    // Slots whose Duration equals the text, ascending; empty for an empty text.
-    const QList<int>& endSlots(const QString& text) const { return find(m_ends, text); }
 
 private:
     using Map = QHash<QString, QList<int>>;
@@ -28,5 +26,4 @@ private:
     quint64 m_generation = 0;
     int m_size = -1;
     Map m_starts;
-    Map m_ends;
 };

@@ -41,7 +41,6 @@ public:
     qint64 nextEventAfter(qint64 s);
 
     const Occasion* holder() const;
-    int underWayCount() const { return static_cast<int>(m_occasions.size()); }
     // Whether the date of second s is a play day, by the tables and the form as they are.
     bool isPlayDay(qint64 s);
 
@@ -55,7 +54,6 @@ private:
     };
 
     void refreshTables();
-    void reconcile(qint64 s, QList<TimetableChange>& ended);
     void takeUp(qint64 s);
     void startsAt(qint64 s, const QString& clock, const QString& full);
     bool tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date);

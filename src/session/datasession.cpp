@@ -27,11 +27,6 @@ DataSession::DataSession(QString dataDir, QObject* parent)
     : QObject(parent), m_dataDir(std::move(dataDir))
 {}
 
-QList<TaskRecord> DataSession::taskRows() const
-{
-    return rowsOf(m_tasks);
-}
-
 bool DataSession::restDayChecked(int dayOfWeek) const
 {
     return dayOfWeek >= 0 && dayOfWeek <= 6 && option(kRestDayKeys[dayOfWeek]);

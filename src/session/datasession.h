@@ -40,7 +40,6 @@ public:
     const TaskTable& tasks() const { return m_tasks; }
     HolidayTable& holidays() { return m_holidays; }
     const HolidayTable& holidays() const { return m_holidays; }
-    QList<TaskRecord> taskRows() const;
 
     // The options as the file holds them; only exactly "1" is on.
     bool option(const QString& key) const { return m_options.value(key, false); }

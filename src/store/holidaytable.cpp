@@ -1,19 +1,10 @@
 #include "holidaytable.h"
 
+#include "tablegeneration.h"
+
 #include <algorithm>
-#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-quint64 nextGeneration()
-{
-    static std::atomic<quint64> last{0};
-    return ++last;
-}
-
-} // namespace
 
 HolidayTable::HolidayTable()
 {
@@ -35,7 +26,7 @@ void HolidayTable::setWorkdays(const QList<QString>& dates)
     m_workdays = dates;
     std::sort(m_workdays.begin(), m_workdays.end());
     m_workdays.erase(std::unique(m_workdays.begin(), m_workdays.end()), m_workdays.end());
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }
 
 void HolidayTable::clear()
@@ -43,14 +34,14 @@ void HolidayTable::clear()
     m_slots = QList<QString>(MinimumSlots);
     m_count = 0;
     m_workdays.clear();
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }
 
 void HolidayTable::fillWithZero()
 {
     m_slots.fill(u"0"_s);
     m_count = 0;
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }
 
 void HolidayTable::assign(const QList<QString>& entries)
@@ -60,5 +51,5 @@ void HolidayTable::assign(const QList<QString>& entries)
     for (qsizetype i = 0; i < entries.size(); ++i)
         m_slots[i] = entries[i];
     m_count = static_cast<int>(entries.size());
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }

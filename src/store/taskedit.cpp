@@ -59,11 +59,6 @@ bool writeAndReload(const QString& dir, QList<TaskRecord> rows, TaskTable& table
 
 } // namespace
 
-QList<TaskListRow> ReadTaskRows(const QString& dir)
-{
-    return rowsOf(ReadTaskFile(dir));
-}
-
 bool AddTask(const QString& dir, const TaskRecord& task, TaskTable& table,
              QList<TaskListRow>* rowsAfter)
 {

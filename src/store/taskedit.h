@@ -16,9 +16,6 @@ struct TaskListRow
     friend bool operator==(const TaskListRow&, const TaskListRow&) = default;
 };
 
-// Every task of the file with its position, in file order.
-QList<TaskListRow> ReadTaskRows(const QString& dir);
-
 // The edit cycle, one operation for each command: reload every task from the file, change
 // one row, write the whole file in one atomic save, reload the table. `rowsAfter` receives
 // the rows as the file now holds them. On failure (the save failed, or the position names

@@ -1,18 +1,8 @@
 #include "taskrecord.h"
 
-#include <atomic>
+#include "tablegeneration.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-quint64 nextGeneration()
-{
-    static std::atomic<quint64> last{0};
-    return ++last;
-}
-
-} // namespace
 
 const QStringList& TaskRecord::keys()
 {
@@ -26,14 +16,6 @@ QStringList TaskRecord::fields() const
     return {Name, Time, Duration, Type, Device, Recurrence, Notes};
 }
 
-TaskRecord TaskRecord::fromFields(const QStringList& fields)
-{
-    const auto field = [&fields](int i) {
-        return i < fields.size() ? fields[i] : QString();
-    };
-    return {field(0), field(1), field(2), field(3), field(4), field(5), field(6)};
-}
-
 TaskTable::TaskTable()
 {
     clear();
@@ -43,7 +25,7 @@ void TaskTable::clear()
 {
     m_slots = QList<TaskRecord>(MinimumSlots);
     m_taskCount = 0;
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }
 
 void TaskTable::assign(const QList<TaskRecord>& tasks)
@@ -51,5 +33,5 @@ void TaskTable::assign(const QList<TaskRecord>& tasks)
     m_slots = tasks;
     m_slots.resize(std::max<qsizetype>(tasks.size(), MinimumSlots));
     m_taskCount = static_cast<int>(tasks.size());
-    m_generation = nextGeneration();
+    m_generation = NextTableGeneration();
 }

@@ -18,7 +18,6 @@ struct TaskRecord
     // Field names as stored, in field order.
     static const QStringList& keys();
     QStringList fields() const;
-    static TaskRecord fromFields(const QStringList& fields);
 
     friend bool operator==(const TaskRecord&, const TaskRecord&) = default;
 };

@@ -253,24 +253,29 @@ std::vector<std::optional<QString>> IniDocument::valuesIn(int section,
     return values;
 }
 
+QHash<qint64, int> IniDocument::numberedKeyLines(int section, QByteArrayView name,
+                                                 qint64 limit) const
+{
+    QHash<qint64, int> present;
+    const Section& sec = m_sections[static_cast<size_t>(section)];
+    for (int i = sec.header + 1; i < sec.end; ++i) {
+        const Line& line = m_lines[static_cast<size_t>(i)];
+        if (line.kind != Kind::Key)
+            continue;
+        const qint64 index =
+            IniSyntax::numberedIndex(bytesOf(line.nameBegin, line.nameEnd), name, dbcs());
+        if (index >= 0 && index < limit && !present.contains(index))
+            present.insert(index, i);
+    }
+    return present;
+}
+
 QStringList IniDocument::numberedValues(QStringView section, QStringView prefix,
                                         quint32 count) const
 {
     const int s = findSection(section);
-    const QByteArray wanted = encodeName(prefix);
-    QHash<qint64, int> present;
-    if (s >= 0) {
-        const Section& sec = m_sections[static_cast<size_t>(s)];
-        for (int i = sec.header + 1; i < sec.end; ++i) {
-            const Line& line = m_lines[static_cast<size_t>(i)];
-            if (line.kind != Kind::Key)
-                continue;
-            const qint64 index =
-                IniSyntax::numberedIndex(bytesOf(line.nameBegin, line.nameEnd), wanted, dbcs());
-            if (index >= 0 && index < count && !present.contains(index))
-                present.insert(index, i);
-        }
-    }
+    const QHash<qint64, int> present =
+        s >= 0 ? numberedKeyLines(s, encodeName(prefix), count) : QHash<qint64, int>();
     qint64 effective = count;
     if (effective > present.size() + kCountSlack) {
         effective = 0;

@@ -88,6 +88,8 @@ private:
     QByteArrayView bytesOf(qsizetype begin, qsizetype end) const;
     QString decodeValue(const Line& line) const;
     int findKeyLine(int section, QByteArrayView name) const;
+    // The first line of each key <name><n> of the section with 0 <= n < limit, by n.
+    QHash<qint64, int> numberedKeyLines(int section, QByteArrayView name, qint64 limit) const;
     QByteArray encodeValue(QStringView value) const;
     Line appendLine(const QByteArray& content);
     void ensureTerminated(int lineIndex);

@@ -141,17 +141,8 @@ void IniDocument::setNumberedValues(QStringView section, QStringView prefix,
     if (s < 0)
         s = appendSection(section);
     const QByteArray name = encodeName(prefix);
-    QHash<qint64, int> present;
+    const QHash<qint64, int> present = numberedKeyLines(s, name, values.size());
     const Section& sec = m_sections[static_cast<size_t>(s)];
-    for (int i = sec.header + 1; i < sec.end; ++i) {
-        const Line& line = m_lines[static_cast<size_t>(i)];
-        if (line.kind != Kind::Key)
-            continue;
-        const qint64 index =
-            IniSyntax::numberedIndex(bytesOf(line.nameBegin, line.nameEnd), name, dbcs());
-        if (index >= 0 && index < values.size() && !present.contains(index))
-            present.insert(index, i);
-    }
     ensureTerminated(sec.end - 1);
     std::vector<Line> added;
     for (qsizetype i = 0; i < values.size(); ++i) {
