@@ -4,55 +4,25 @@
 
 #include <memory>
 
-class CWMPPlayer4;
-class DataSession;
-class LogindPowerOff;
-class MemoryPlaybackForm;
-class OutputRouter;
-class PlaybackController;
-class PlaybackPortAdapter;
-class PlayRecord;
-class RecordingPlayer;
-class RecordingPort;
+class Engine;
 class PlayerWarmUp;
-class QtTimerFacility;
-class Scheduler;
-class SchedulerTimers;
-class SystemClock;
 
-// The timetable and its playback without a window: the data folder's session, the scheduler
-// on the wall clock, the player into the sound server, the power-off through logind. It needs
-// no display server, only the event loop of a QCoreApplication.
+// The timetable and its playback without a window: the engine on the wall clock, the player
+// into the sound server, the power-off through logind. It needs no display server, only the
+// event loop of a QCoreApplication; what the window shows in its status bar goes to the log.
 class HeadlessProgram final
 {
 public:
     explicit HeadlessProgram(QString dataDir);
-    // Stops the seconds and closes the player.
+    // Stops the engine.
     ~HeadlessProgram();
 
     // Loads the data, starts the scheduler and follows outside changes to the files.
     void start();
-    DataSession& session() const { return *m_session; }
-    PlayRecord& playRecord() const { return *m_record; }
+    Engine& engine() const { return *m_engine; }
 
 private:
-    QString m_dataDir;
-    std::unique_ptr<SystemClock> m_clock;
-    std::unique_ptr<QtTimerFacility> m_qtTimers;
-    std::unique_ptr<LogindPowerOff> m_power;
-    std::unique_ptr<DataSession> m_session;
-    // Where each item's sound goes ("output.conf"); outlives the player that asks it.
-    std::unique_ptr<OutputRouter> m_output;
-    std::unique_ptr<CWMPPlayer4> m_player;
-    // Before the controller, which works on the recording player until its own end.
-    std::unique_ptr<PlayRecord> m_record;
-    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
-    std::unique_ptr<SchedulerTimers> m_timers;
-    std::unique_ptr<MemoryPlaybackForm> m_form;
-    std::unique_ptr<PlaybackController> m_controller;
-    std::unique_ptr<PlaybackPortAdapter> m_port;
-    std::unique_ptr<RecordingPort> m_recordingPort;
-    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<Engine> m_engine;
     std::unique_ptr<PlayerWarmUp> m_warmUp;
 };
 

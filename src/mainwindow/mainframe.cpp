@@ -4,6 +4,7 @@
 #include "autostartentry.h"
 #include "commandids.h"
 #include "commandprompts.h"
+#include "engine.h"
 #include "playrecord.h"
 #include "playrecorddialog.h"
 #include "productinfo.h"
@@ -385,7 +386,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (box.exec() == QMessageBox::Yes) {
         saveWindowSize();
         if (m_view)
-            m_view->playRecord().add(PlayRecord::ProgramEnd, {}, u"窗口"_s);
+            m_view->engine().stop();
         m_exit(0);
     }
 }

@@ -5,7 +5,6 @@
 #include "dialogunits.h"
 #include "mainframe.h"
 #include "playerwarmup.h"
-#include "playrecord.h"
 #include "productinfo.h"
 #include "singleinstance.h"
 #include "tavoletdoc.h"
@@ -38,14 +37,14 @@ bool CTavoletApp::InitInstance()
     RemoveStaleTempFiles(environment.dataDir);
     environment.skinDirectories = {QCoreApplication::applicationDirPath(), environment.dataDir};
     environment.session = &m_doc->session();
+    // What other programs write to the folder (a copy on another computer sharing it,
+    // tavolet-cli) reaches the lists and the scheduler within two seconds.
+    environment.followFolder = true;
+    environment.face = u"窗口"_s;
     m_frame = std::make_unique<CMainFrame>();
     auto* view = new CTavoletView(environment, m_frame.get());
     m_frame->setView(view);
     view->OnInitialUpdate();
-    view->playRecord().add(PlayRecord::ProgramStart, {}, u"窗口"_s);
-    // What other programs write to the folder (a copy on another computer sharing it,
-    // tavolet-cli) reaches the lists and the scheduler within two seconds.
-    m_doc->session().followFolder(DataFolderWatcher::optionsFromEnvironment());
     if (m_startMinimized)
         m_frame->showMinimizedAtStart();
     else

@@ -4,27 +4,21 @@
 #include "clock.h"
 #include "commandids.h"
 #include "cwmpplayer4.h"
+#include "engine.h"
 #include "holidayimportcommand.h"
 #include "holidaypanel.h"
 #include "ledclock.h"
 #include "linkstatic.h"
 #include "listctrlcl.h"
-#include "logindpoweroff.h"
-#include "nextaction.h"
 #include "optionboxes.h"
 #include "outputdialog.h"
 #include "outputrouter.h"
 #include "playbackcontroller.h"
 #include "playbackpanel.h"
-#include "playbackportadapter.h"
 #include "playerarea.h"
 #include "playrecord.h"
 #include "productinfo.h"
-#include "qttimerfacility.h"
-#include "recordingplayer.h"
-#include "recordingport.h"
 #include "scheduler.h"
-#include "schedulertimers.h"
 #include "screensaverinhibitor.h"
 #include "shellcommands.h"
 #include "skin.h"
@@ -46,8 +40,6 @@
 #include <QSlider>
 #include <QWindow>
 
-#include <cstdlib>
-
 using namespace Qt::Literals::StringLiterals;
 
 CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
@@ -56,23 +48,32 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
 {
     setObjectName(u"form101"_s);
     setFont(DialogUnits::dialogFont());
-    if (!m_env.clock)
-        m_env.clock = (m_ownClock = std::make_unique<SystemClock>()).get();
-    if (!m_env.timers)
-        m_env.timers = (m_ownTimers = std::make_unique<QtTimerFacility>()).get();
-    if (!m_env.power)
-        m_env.power = (m_ownPower = std::make_unique<LogindPowerOff>()).get();
     if (!m_env.prompts)
         m_env.prompts = &QtUserPrompts::instance();
-    if (!m_env.session)
-        m_env.session = (m_ownSession = std::make_unique<DataSession>(m_env.dataDir)).get();
+    m_playback = new PlaybackPanel(this, m_units);
+
+    EngineEnvironment engine;
+    engine.dataDir = m_env.dataDir;
+    engine.clock = m_env.clock;
+    engine.timers = m_env.timers;
+    engine.power = m_env.power;
+    engine.session = m_env.session;
+    engine.player = m_env.player;
+    engine.form = m_playback;
+    engine.face = m_env.face;
+    engine.followFolder = m_env.followFolder;
+    m_engine = std::make_unique<Engine>(std::move(engine));
+    m_env.clock = &m_engine->clock();
+    m_env.session = &m_engine->session();
     DataSession& session = *m_env.session;
+    connect(m_engine.get(), &Engine::statusMessage, this, &CTavoletView::statusMessage);
+    connect(m_engine.get(), &Engine::nextActionChanged, this, &CTavoletView::nextActionChanged);
+    connect(m_engine.get(), &Engine::outputStatusChanged, this, &CTavoletView::outputStatus);
 
     const QString& dir = m_env.dataDir;
     m_taskList = new TaskListPanel(this, m_units, dir, *m_env.clock);
     m_holidayPanel = new HolidayPanel(this, m_units, session, *m_env.prompts);
     m_system = new SystemPanel(this, m_units, session, *m_env.prompts);
-    m_playback = new PlaybackPanel(this, m_units);
     m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
     m_hidden = HiddenControls::create(this, m_units);
     m_options = new OptionBoxes(session, *m_env.prompts, this);
@@ -80,39 +81,9 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_toolTips = new ViewToolTips(this);
     m_screenSaver = new ScreenSaverInhibitor(this);
     m_shell = new ShellCommands(this);
+    if (CWMPPlayer4* player = m_engine->mediaPlayer())
+        m_playback->setPlayerWidget(new PlayerArea(*player, m_playback->playerPlace()));
 
-    m_player = std::make_unique<CWMPPlayer4>();
-    m_playback->setPlayerWidget(new PlayerArea(*m_player, m_playback->playerPlace()));
-    m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
-    m_record = std::make_unique<PlayRecord>(dir, [clock = m_env.clock] { return clock->nowMs(); });
-    m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
-    // The output of every item, its volume, and the lead of the seconds for a broadcast.
-    m_output = new OutputRouter(dir, {}, this);
-    m_player->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
-    connect(m_output, &OutputRouter::broadcastLost, m_player.get(), &CWMPPlayer4::rerouteCurrent);
-    connect(m_output, &OutputRouter::leadChanged, this,
-            [this](int ms) { m_timers->setLeadMs(ms); });
-    connect(m_output, &OutputRouter::statusChanged, this, &CTavoletView::outputStatus);
-    PlaybackController::Hooks hooks;
-    hooks.setSystemVolume = [this](qint64 v) {
-        m_output->setVolume(static_cast<int>(v));
-    };
-    m_controller = std::make_unique<PlaybackController>(*m_playback, *m_recordingPlayer, *m_timers,
-                                                        dir, hooks);
-    m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
-    m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
-    m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
-                                              session, *m_recordingPort, *m_env.power);
-    m_scheduler->setStatusReporter([this](const QString& message) {
-        m_record->add(PlayRecord::PowerOffRefused, {}, message);
-        emit statusMessage(message);
-    });
-    m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
-    m_scheduler->setSecondListener([this](qint64 s) {
-        const QString text = m_nextAction->textAt(s);
-        if (text != m_nextActionText)
-            emit nextActionChanged(m_nextActionText = text);
-    });
     m_editor = std::make_unique<TaskEditor>(dir, session.tasks(), *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
     m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
@@ -122,15 +93,14 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
     // The slider's own moves reach the broadcast stream too while it is in use.
     connect(m_system->volumeSlider(), &QSlider::actionTriggered, this,
-            [this] { m_output->setStreamVolume(m_system->volumeSlider()->sliderPosition()); });
+            [this] { output().setStreamVolume(m_system->volumeSlider()->sliderPosition()); });
 
     connect(m_taskList->list(), &CListCtrlCl::rowClicked, m_taskCommands,
             &TaskCommands::setSelectedRow);
     connect(m_taskList, &TaskListPanel::modifyRequested, m_taskCommands, &TaskCommands::modifyTask);
     for (int id : {CommandId::AddTask, CommandId::ModifyTask, CommandId::DeleteTask})
         connect(m_taskList->button(id), &QPushButton::clicked, this, [this, id] { onCommand(id); });
-    connect(m_playback->stopButton(), &QPushButton::clicked, this,
-            [this] { m_scheduler->dismissAll(); });
+    connect(m_playback->stopButton(), &QPushButton::clicked, m_engine.get(), &Engine::stopCurrent);
     const std::pair<int, void (PlaybackController::*)()> manual[] = {
         {1060, &PlaybackController::manualPlay},
         {1062, &PlaybackController::addManualFiles},
@@ -138,11 +108,31 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
         {1042, &PlaybackController::StopPlayback}};
     for (const auto& [id, handler] : manual)
         connect(qobject_cast<QPushButton*>(m_hidden.byId.value(id)), &QPushButton::clicked, this,
-                [this, h = handler] { (m_controller.get()->*h)(); });
+                [this, h = handler] { (controller().*h)(); });
     resize(formSize());
 }
 
 CTavoletView::~CTavoletView() = default;
+
+PlaybackController& CTavoletView::controller() const
+{
+    return m_engine->playback();
+}
+
+Scheduler& CTavoletView::scheduler() const
+{
+    return m_engine->scheduler();
+}
+
+PlayRecord& CTavoletView::playRecord() const
+{
+    return m_engine->record();
+}
+
+OutputRouter& CTavoletView::output() const
+{
+    return m_engine->output();
+}
 
 QSize CTavoletView::formSize() const
 {
@@ -163,26 +153,19 @@ void CTavoletView::createOptionBoxes()
 
 void CTavoletView::OnInitialUpdate()
 {
-    const qint64 now = m_env.clock->nowSecs();
-    std::srand(static_cast<unsigned>(now));
-    m_env.session->load();
-    m_system->restoreShutdownTime(now);
     m_screenSaver->inhibit();
     m_playback->radio(PlayModeRadio::Sequential)->setChecked(true);
-    m_holidayPanel->showHolidays();
     m_system->restoreVolume();
     m_system->clock()->SetDigitColour(QColor(0, 255, 0));
     m_taskList->setUpColumns();
-    m_taskList->fill(TaskFilter::All);
-    m_options->restore();
-    connect(m_env.session, &DataSession::changed, this, &CTavoletView::showChanged);
     m_holidayPanel->attachGroup();
     m_system->downloadLink()->SetURL(ProductInfo::downloadUrl());
     m_system->downloadLink()->SetUnderline(CLinkStatic::UnderlineAlways);
     setUpTicker();
     setUpToolTips();
-    m_output->load();
-    m_scheduler->start();
+    // The engine's first read shows everything it loaded, before the scheduler's first second.
+    connect(m_env.session, &DataSession::changed, this, &CTavoletView::showChanged);
+    m_engine->start();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
     // Every control has its place now (the group's check box sits on its group box).
@@ -319,16 +302,19 @@ bool CTavoletView::onCommand(int id)
 
 QString CTavoletView::outputStatusText() const
 {
-    return m_output->statusText();
+    return m_engine->outputStatusText();
 }
 
 void CTavoletView::chooseOutput()
 {
-    OutputDialog dialog(m_output->settings(), m_player->audioDevices(),
-                        AudioOutputSettings::snapserverBufferMs(m_output->snapserverConf()), this);
+    OutputRouter& router = output();
+    const CWMPPlayer4* player = m_engine->mediaPlayer();
+    OutputDialog dialog(router.settings(),
+                        player ? player->audioDevices() : QList<std::pair<QString, QString>>{},
+                        AudioOutputSettings::snapserverBufferMs(router.snapserverConf()), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_output->apply(dialog.settings()))
+    if (!router.apply(dialog.settings()))
         m_env.prompts->warn(this, u"Tavolet"_s, u"声音输出的设置未能保存。"_s);
 }
 

@@ -12,21 +12,17 @@
 
 class BackupCommands;
 class Clock;
-class NextAction;
-class CWMPPlayer4;
+class Engine;
+class MediaPlayer;
 class HolidayImportCommand;
 class HolidayPanel;
 class OptionBoxes;
-class OutputRouter;
 class PlaybackController;
 class PlaybackPanel;
-class PlaybackPortAdapter;
 class PlayRecord;
-class RecordingPlayer;
-class RecordingPort;
+class OutputRouter;
 class PowerOffRequester;
 class Scheduler;
-class SchedulerTimers;
 class ScreenSaverInhibitor;
 class ShellCommands;
 class SystemPanel;
@@ -48,13 +44,19 @@ struct ViewEnvironment
     UserPrompts* prompts = nullptr;
     // The loaded data of dataDir; the view makes its own when none is given.
     DataSession* session = nullptr;
+    // A player in place of libmpv, where the sound is not what a test looks at.
+    MediaPlayer* player = nullptr;
+    // The window program itself: its start and end go into the play record ("窗口"), and
+    // what other programs write to the folder is followed from the first read on.
+    QString face;
+    bool followFolder = false;
     // Directories searched for "skin.qss".
     QStringList skinDirectories;
 };
 
-// The main form: every control of the window, the task and holiday tables, the scheduler and
-// the playback of the whole program. The control groups live in panels of their own; the view
-// creates them, brings them to life in OnInitialUpdate() and routes commands to them.
+// The main form: every control of the window, a face on the engine that plays the timetable.
+// The control groups live in panels of their own; the view creates them, brings them to life
+// in OnInitialUpdate() and routes commands to them.
 class CTavoletView final : public QWidget
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ public:
     // next second.
     void reloadData();
     DataSession& session() const { return *m_env.session; }
+    Engine& engine() const { return *m_engine; }
 
     // Runs a command of the menus, toolbar or form; false when the view has no handler for it.
     bool onCommand(int id);
@@ -82,13 +85,13 @@ public:
     HolidayPanel* holidays() const { return m_holidayPanel; }
     SystemPanel* system() const { return m_system; }
     PlaybackPanel* playback() const { return m_playback; }
-    PlaybackController& controller() const { return *m_controller; }
-    Scheduler& scheduler() const { return *m_scheduler; }
-    PlayRecord& playRecord() const { return *m_record; }
+    PlaybackController& controller() const;
+    Scheduler& scheduler() const;
+    PlayRecord& playRecord() const;
     ViewToolTips* toolTips() const { return m_toolTips; }
     ScreenSaverInhibitor* screenSaver() const { return m_screenSaver; }
     const HiddenControls& hiddenControls() const { return m_hidden; }
-    OutputRouter& output() const { return *m_output; }
+    OutputRouter& output() const;
     QString outputStatusText() const;
     // "声音输出…": the dialog, and the choice taken up from the next item.
     void chooseOutput();
@@ -117,9 +120,6 @@ private:
     DialogUnits m_units;
     FormStretch m_stretch;
     std::unique_ptr<DataSession> m_ownSession;
-    std::unique_ptr<Clock> m_ownClock;
-    std::unique_ptr<TimerFacility> m_ownTimers;
-    std::unique_ptr<PowerOffRequester> m_ownPower;
     TaskListPanel* m_taskList;
     HolidayPanel* m_holidayPanel;
     SystemPanel* m_system;
@@ -129,18 +129,7 @@ private:
     ViewToolTips* m_toolTips;
     ScreenSaverInhibitor* m_screenSaver;
     ShellCommands* m_shell;
-    std::unique_ptr<CWMPPlayer4> m_player;
-    // Before the controller, which works on the recording player until its own end.
-    std::unique_ptr<PlayRecord> m_record;
-    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
-    OutputRouter* m_output;
-    std::unique_ptr<SchedulerTimers> m_timers;
-    std::unique_ptr<PlaybackController> m_controller;
-    std::unique_ptr<PlaybackPortAdapter> m_port;
-    std::unique_ptr<RecordingPort> m_recordingPort;
-    std::unique_ptr<Scheduler> m_scheduler;
-    std::unique_ptr<NextAction> m_nextAction;
-    QString m_nextActionText;
+    std::unique_ptr<Engine> m_engine;
     std::unique_ptr<TaskEditor> m_editor;
     TaskCommands* m_taskCommands;
     std::unique_ptr<BackupCommands> m_backup;

@@ -67,6 +67,8 @@ public:
     void deleteSelectedLine();
 
     QString currentTaskName() const { return m_taskName; }
+    // The line last handed to the player; empty when none plays.
+    const QString& currentItem() const { return m_item; }
     QString currentPlayMode() const { return m_playMode; }
     int currentVolume() const { return m_volume; }
     quint64 currentOccasion() const { return m_occasion; }

@@ -1,0 +1,130 @@
+#include "engine.h"
+
+#include "clock.h"
+#include "cwmpplayer4.h"
+#include "datasession.h"
+#include "logindpoweroff.h"
+#include "memoryplaybackform.h"
+#include "nextaction.h"
+#include "outputrouter.h"
+#include "playbackcontroller.h"
+#include "playbackportadapter.h"
+#include "playrecord.h"
+#include "qttimerfacility.h"
+#include "recordingplayer.h"
+#include "recordingport.h"
+#include "scheduler.h"
+#include "schedulertimers.h"
+
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+Engine::Engine(EngineEnvironment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (!m_env.clock)
+        m_env.clock = (m_ownClock = std::make_unique<SystemClock>()).get();
+    if (!m_env.timers)
+        m_env.timers = (m_ownTimers = std::make_unique<QtTimerFacility>()).get();
+    if (!m_env.power)
+        m_env.power = (m_ownPower = std::make_unique<LogindPowerOff>()).get();
+    if (!m_env.session)
+        m_env.session = (m_ownSession = std::make_unique<DataSession>(m_env.dataDir)).get();
+    if (!m_env.form)
+        m_env.form = (m_ownForm = std::make_unique<MemoryPlaybackForm>()).get();
+    DataSession& session = *m_env.session;
+    const QString& dir = m_env.dataDir;
+
+    m_player = m_env.player;
+    if (!m_player)
+        m_player = (m_mpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions)).get();
+    m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
+    m_record = std::make_unique<PlayRecord>(dir, [clock = m_env.clock] { return clock->nowMs(); });
+    m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
+    // The output of every item, its volume, and the lead of the seconds for a broadcast.
+    m_output = std::make_unique<OutputRouter>(dir);
+    if (m_mpv) {
+        m_mpv->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
+        connect(m_output.get(), &OutputRouter::broadcastLost, m_mpv.get(),
+                &CWMPPlayer4::rerouteCurrent);
+    }
+    connect(m_output.get(), &OutputRouter::leadChanged, this,
+            [this](int ms) { m_timers->setLeadMs(ms); });
+    connect(m_output.get(), &OutputRouter::statusChanged, this, &Engine::outputStatusChanged);
+    PlaybackController::Hooks hooks;
+    hooks.setSystemVolume = [this](qint64 v) {
+        m_output->setVolume(static_cast<int>(v));
+    };
+    m_controller = std::make_unique<PlaybackController>(*m_env.form, *m_recordingPlayer, *m_timers,
+                                                        dir, hooks);
+    m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+    m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
+    m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
+                                              session, *m_recordingPort, *m_env.power);
+    m_scheduler->setStatusReporter([this](const QString& message) {
+        m_record->add(PlayRecord::PowerOffRefused, {}, message);
+        emit statusMessage(message);
+    });
+    m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
+    m_scheduler->setSecondListener([this](qint64 s) {
+        const QString text = m_nextAction->textAt(s);
+        if (text != m_nextActionText)
+            emit nextActionChanged(m_nextActionText = text);
+    });
+}
+
+Engine::~Engine()
+{
+    stop();
+}
+
+void Engine::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    std::srand(static_cast<unsigned>(m_env.clock->nowSecs()));
+    if (!m_env.face.isEmpty())
+        m_record->add(PlayRecord::ProgramStart, {}, m_env.face);
+    m_env.session->load();
+    if (m_env.followFolder)
+        m_env.session->followFolder(DataFolderWatcher::optionsFromEnvironment());
+    m_output->load();
+    m_scheduler->start();
+}
+
+void Engine::stop()
+{
+    if (!m_started || m_stopped)
+        return;
+    m_stopped = true;
+    m_timers->stopSeconds();
+    m_recordingPort->stopPlayback();
+    m_player->close();
+    if (!m_env.face.isEmpty())
+        m_record->add(PlayRecord::ProgramEnd, {}, m_env.face);
+}
+
+Engine::NowPlaying Engine::nowPlaying() const
+{
+    NowPlaying now;
+    const double position = m_player->currentPosition();
+    if (position <= 0.0)
+        return now;
+    now.manual = m_controller->currentOccasion() == 0;
+    now.task = now.manual ? u"手动播放"_s : m_controller->currentTaskName();
+    now.item = m_controller->currentItem();
+    now.positionSecs = position;
+    return now;
+}
+
+QString Engine::outputStatusText() const
+{
+    return m_output->statusText();
+}
+
+void Engine::stopCurrent()
+{
+    m_scheduler->dismissAll();
+}

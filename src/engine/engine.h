@@ -1,0 +1,124 @@
+#pragma once
+
+#include "playerbackend.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class CWMPPlayer4;
+class DataSession;
+class MediaPlayer;
+class NextAction;
+class OutputRouter;
+class PlaybackController;
+class PlaybackForm;
+class PlaybackPortAdapter;
+class PlayRecord;
+class PowerOffRequester;
+class RecordingPlayer;
+class RecordingPort;
+class Scheduler;
+class SchedulerTimers;
+class TimerFacility;
+
+// What the engine runs on. Every member left empty gets the real thing: the wall clock, Qt
+// timers, logind's power-off, a session of its own on dataDir, and libmpv's player.
+struct EngineEnvironment
+{
+    QString dataDir;
+    const Clock* clock = nullptr;
+    TimerFacility* timers = nullptr;
+    PowerOffRequester* power = nullptr;
+    DataSession* session = nullptr;
+    // A player in place of libmpv, for tests where the sound is not what they test; the
+    // output router then only keeps the volume.
+    MediaPlayer* player = nullptr;
+    PlayerOptions playerOptions;
+    // The playback controls the controller works on; the engine keeps its own in memory.
+    PlaybackForm* form = nullptr;
+    // Who runs the engine, in the record's start and end lines: "窗口", "无窗口"; none
+    // recorded without one (a form under test).
+    QString face;
+    // Follow what other programs write to the folder from start() on.
+    bool followFolder = true;
+};
+
+// The timetable and its playback, built once for every face: the data session, the player
+// behind the output router, the play record with its recording player, the playback
+// controller and the scheduler on its timers. The window, the program without a window and
+// the web console show what it tells them and hand it the user's commands. Qt Core only.
+class Engine final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Engine(EngineEnvironment environment, QObject* parent = nullptr);
+    // stop(), when it has not run yet.
+    ~Engine() override;
+
+    // Records the start, loads the data, follows the folder, reads "output.conf" and starts
+    // the seconds.
+    void start();
+    // Stops the seconds, stops playback, closes the player and records the end, in that
+    // order; once.
+    void stop();
+    bool running() const { return m_started && !m_stopped; }
+
+    const QString& dataDir() const { return m_env.dataDir; }
+    const Clock& clock() const { return *m_env.clock; }
+    DataSession& session() const { return *m_env.session; }
+    PlayRecord& record() const { return *m_record; }
+    OutputRouter& output() const { return *m_output; }
+    PlaybackController& playback() const { return *m_controller; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+    SchedulerTimers& timers() const { return *m_timers; }
+    // The libmpv player, for the video area and the device list; null with a player seam.
+    CWMPPlayer4* mediaPlayer() const { return m_mpv.get(); }
+
+    struct NowPlaying
+    {
+        QString task; // "手动播放" for the form's own playlist
+        QString item;
+        double positionSecs = 0.0;
+        bool manual = false;
+    };
+    // What is heard now; empty task and item when nothing plays.
+    NowPlaying nowPlaying() const;
+    // What the timetable does next today ("下一个：08:00:00 升旗（12 分钟后）").
+    QString nextActionText() const { return m_nextActionText; }
+    QString outputStatusText() const;
+
+    // "停止当前播放": every occasion under way is dismissed.
+    void stopCurrent();
+
+signals:
+    void nextActionChanged(const QString& text);
+    void outputStatusChanged(const QString& text);
+    // A word for the user, for example why the power-off did not happen.
+    void statusMessage(const QString& text);
+
+private:
+    EngineEnvironment m_env;
+    std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<TimerFacility> m_ownTimers;
+    std::unique_ptr<PowerOffRequester> m_ownPower;
+    std::unique_ptr<DataSession> m_ownSession;
+    std::unique_ptr<PlaybackForm> m_ownForm;
+    std::unique_ptr<CWMPPlayer4> m_mpv;
+    MediaPlayer* m_player = nullptr;
+    // Before the controller, which works on the recording player until its own end.
+    std::unique_ptr<PlayRecord> m_record;
+    std::unique_ptr<RecordingPlayer> m_recordingPlayer;
+    std::unique_ptr<OutputRouter> m_output;
+    std::unique_ptr<SchedulerTimers> m_timers;
+    std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<RecordingPort> m_recordingPort;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<NextAction> m_nextAction;
+    QString m_nextActionText;
+    bool m_started = false;
+    bool m_stopped = false;
+};
