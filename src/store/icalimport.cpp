@@ -1,5 +1,7 @@
 #include "icalimport.h"
 
+#include "ini/textcodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -13,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 4 << 20;
+constexpr qint64 kMaxFileBytes = qint64(kMaxCalendarMegabytes) << 20;
 constexpr int kMaxEventDays = 366;      // longer all-day events are no festival
 constexpr int kMaxOccurrences = 1000;   // of one repeat rule
 constexpr qsizetype kMaxDates = 20'000; // of the whole file
@@ -21,8 +23,9 @@ constexpr qsizetype kMaxDates = 20'000; // of the whole file
 // The properties that decide what an event gives; every other one is ignored, broken or not.
 bool isUsedProperty(const QByteArray& name)
 {
-    static const QSet<QByteArray> used{"DTSTART", "DTEND",  "DURATION", "SUMMARY",
-                                       "RRULE",   "EXDATE", "STATUS"};
+    static const QSet<QByteArray> used{"DTSTART", "DTEND",      "DURATION",
+                                       "SUMMARY", "RRULE",      "EXDATE",
+                                       "STATUS",  "CATEGORIES", "X-APPLE-SPECIAL-DAY"};
     return used.contains(name);
 }
 
@@ -233,60 +236,244 @@ QSet<QDate> excludedDates(icalcomponent* event)
     return out;
 }
 
-bool marksWorkday(const char* summary)
+enum class Mark
 {
-    if (!summary)
-        return false;
-    const QString text = QString::fromUtf8(summary);
-    return text.contains(u"补班"_s) || text.contains(u"上班"_s);
+    None,
+    DayOff,
+    Workday,
+};
+
+// The words that mark a day in an event's name, as calendars write them. The first one in
+// the name decides: "春节放假（2月14日周六上班）" is a day off, "上班(补春节假期)" a workday.
+struct MarkWord
+{
+    QStringView text;
+    Mark mark;
+};
+
+constexpr MarkWord kMarkWords[] = {
+    {u"补班", Mark::Workday},   {u"上班", Mark::Workday},     {u"调休", Mark::Workday},
+    {u"[加班]", Mark::Workday}, {u"【加班】", Mark::Workday}, {u"（班）", Mark::Workday},
+    {u"(班)", Mark::Workday},   {u"【班】", Mark::Workday},   {u"[班]", Mark::Workday},
+    {u"放假", Mark::DayOff},    {u"假期", Mark::DayOff},      {u"休假", Mark::DayOff},
+    {u"假日", Mark::DayOff},    {u"（休）", Mark::DayOff},    {u"(休)", Mark::DayOff},
+    {u"【休】", Mark::DayOff},  {u"[休]", Mark::DayOff},
+};
+
+// "调休" is a make-up day ("春节调休"), unless a day off follows it at once ("调休放假").
+bool dayOffFollows(QStringView rest)
+{
+    return rest.startsWith(u"放假") || rest.startsWith(u"休息") || rest.startsWith(u'假');
 }
 
-// False when the event is left out.
-bool takeEvent(icalcomponent* event, QDate horizon, Collected& out, CalendarImport& result)
+Mark nameMark(QStringView name)
 {
+    name = name.trimmed();
+    if (name == u"班")
+        return Mark::Workday;
+    if (name == u"休")
+        return Mark::DayOff;
+    qsizetype first = name.size();
+    Mark mark = Mark::None;
+    for (const MarkWord& word : kMarkWords) {
+        for (qsizetype at = name.indexOf(word.text); at >= 0 && at < first;
+             at = name.indexOf(word.text, at + 1)) {
+            if (word.text == u"调休" && dayOffFollows(name.sliced(at + word.text.size())))
+                continue;
+            first = at;
+            mark = word.mark;
+            break;
+        }
+    }
+    return mark;
+}
+
+Mark categoryMark(icalcomponent* event)
+{
+    Mark mark = Mark::None;
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
+        const char* value = icalproperty_get_categories(p);
+        for (const QString& item : QString::fromUtf8(value ? value : "").split(u',')) {
+            const QString c = item.trimmed();
+            for (const QStringView w : {u"上班", u"调休", u"工作日", u"补班"}) {
+                if (c.contains(w))
+                    return Mark::Workday;
+            }
+            if (c.compare(u"Business Day", Qt::CaseInsensitive) == 0)
+                return Mark::Workday;
+            if (c.contains(u"假期") || c.contains(u"节假日") || c.contains(u"放假") ||
+                c.compare(u"Holiday", Qt::CaseInsensitive) == 0 ||
+                c.compare(u"Holidays", Qt::CaseInsensitive) == 0)
+                mark = Mark::DayOff;
+        }
+    }
+    return mark;
+}
+
+Mark appleMark(icalcomponent* event)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        if (!name || qstricmp(name, "X-APPLE-SPECIAL-DAY") != 0)
+            continue;
+        const QByteArray value = QByteArray(icalproperty_get_x(p)).trimmed().toUpper();
+        if (value == "ALTERNATE-WORKDAY")
+            return Mark::Workday;
+        if (value == "WORK-HOLIDAY")
+            return Mark::DayOff;
+    }
+    return Mark::None;
+}
+
+// Apple's own property is the surest; then the name, which a make-up day's "国庆节（班）"
+// makes plain even where every event carries CATEGORIES:Holiday; then the categories.
+Mark markOf(icalcomponent* event, const QString& summary)
+{
+    if (const Mark m = appleMark(event); m != Mark::None)
+        return m;
+    if (const Mark m = nameMark(summary); m != Mark::None)
+        return m;
+    return categoryMark(event);
+}
+
+// Names that are no day off: the 24 solar terms (the term alone: "清明节" is a holiday),
+// festivals that are kept at work or school, birthdays and anniversaries. Only consulted in a
+// calendar that marks its make-up days but not its days off.
+bool isObservance(QStringView name)
+{
+    static const QSet<QString> names{
+        u"立春"_s,   u"雨水"_s,   u"惊蛰"_s,   u"春分"_s,        u"清明"_s,   u"谷雨"_s,
+        u"立夏"_s,   u"小满"_s,   u"芒种"_s,   u"夏至"_s,        u"小暑"_s,   u"大暑"_s,
+        u"立秋"_s,   u"处暑"_s,   u"白露"_s,   u"秋分"_s,        u"寒露"_s,   u"霜降"_s,
+        u"立冬"_s,   u"小雪"_s,   u"大雪"_s,   u"冬至"_s,        u"小寒"_s,   u"大寒"_s,
+        u"元宵节"_s, u"元宵"_s,   u"七夕"_s,   u"七夕节"_s,      u"教师节"_s, u"圣诞节"_s,
+        u"平安夜"_s, u"情人节"_s, u"植树节"_s, u"母亲节"_s,      u"父亲节"_s, u"重阳节"_s,
+        u"腊八节"_s, u"腊八"_s,   u"小年"_s,   u"中元节"_s,      u"寒衣节"_s, u"下元节"_s,
+        u"龙抬头"_s, u"万圣节"_s, u"感恩节"_s, u"复活节"_s,      u"愚人节"_s, u"建党节"_s,
+        u"建军节"_s, u"护士节"_s, u"记者节"_s, u"消费者权益日"_s};
+    const QStringView n = name.trimmed();
+    return names.contains(n.toString()) || n.contains(u"生日") || n.endsWith(u"纪念日");
+}
+
+// The moment as its calendar's day counts it: a floating or TZID time as written (the
+// generator's midnight in its zone), a UTC time in China's time.
+icaltimetype asWritten(icaltimetype t)
+{
+    if (!t.is_date && icaltime_is_utc(t)) {
+        if (icaltimezone* china = icaltimezone_get_builtin_timezone("Asia/Shanghai"))
+            return icaltime_convert_to_zone(t, china);
+        icaltime_adjust(&t, 0, 8, 0, 0);
+    }
+    return t;
+}
+
+bool atMidnight(const icaltimetype& t)
+{
+    return t.hour == 0 && t.minute == 0 && t.second == 0;
+}
+
+// One event as the first pass sees it.
+struct Candidate
+{
+    icalcomponent* event = nullptr;
+    QString summary;
+    Mark mark = Mark::None;
+    bool timed = false;  // at a time of day; else whole days
+    bool written = true; // whole days: dates as written (else in China's time)
+    int days = 1;
+};
+
+// False when the event is left out whatever the rest of the calendar says.
+bool examine(icalcomponent* event, Candidate& c)
+{
+    c.event = event;
     if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
         return false;
     const icaltimetype start = icalcomponent_get_dtstart(event);
     if (icaltime_is_null_time(start) || !dateOf(start).isValid())
         return false;
-    const bool workday = marksWorkday(icalcomponent_get_summary(event));
-    int days = 1;
+    const char* summary = icalcomponent_get_summary(event);
+    c.summary = QString::fromUtf8(summary ? summary : "");
+    c.mark = markOf(event, c.summary);
+    const icaltimetype end = icalcomponent_get_dtend(event);
+    qint64 span = 1;
     if (start.is_date) {
         // Without an end, or with one not after the start, an all-day event is that one day.
-        const icaltimetype end = icalcomponent_get_dtend(event);
-        const qint64 span = icaltime_is_null_time(end) ? 1 : dateOf(start).daysTo(dateOf(end));
-        if (span > kMaxEventDays)
-            return false;
-        days = int(std::max<qint64>(span, 1));
-    } else if (!workday) {
-        return false; // a meeting, a lesson: no day off
+        span = icaltime_is_null_time(end) ? 1 : dateOf(start).daysTo(dateOf(end));
+    } else {
+        // Local midnight to a later midnight, as some generators write whole days.
+        const icaltimetype s = asWritten(start);
+        const icaltimetype e = icaltime_is_null_time(end) ? end : asWritten(end);
+        c.timed =
+            icaltime_is_null_time(e) || !atMidnight(s) || !atMidnight(e) || dateOf(e) <= dateOf(s);
+        if (!c.timed)
+            span = dateOf(s).daysTo(dateOf(e));
     }
+    if (span > kMaxEventDays)
+        return false;
+    c.days = int(std::max<qint64>(span, 1));
+    return true;
+}
 
-    icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+struct CalendarMarks
+{
+    bool daysOff = false;  // some whole-day event is marked as a day off
+    bool workdays = false; // some event is marked as a make-up workday
+};
+
+// What the event gives: a holiday, a make-up workday, or nothing (None).
+Mark kindOf(const Candidate& c, const CalendarMarks& marks)
+{
+    if (c.mark == Mark::Workday)
+        return Mark::Workday;
+    if (c.timed)
+        return Mark::None; // a meeting, a lesson: no day off
+    if (c.mark == Mark::DayOff)
+        return Mark::DayOff;
+    // Unmarked whole days: in a calendar that marks its days off, a festival, a solar term
+    // or a birthday beside them; in one without marks, its holidays.
+    if (marks.daysOff || (marks.workdays && isObservance(c.summary)))
+        return Mark::None;
+    return Mark::DayOff;
+}
+
+// The day of an occurrence.
+QDate dayOf(const Candidate& c, const icaltimetype& t)
+{
+    if (c.timed)
+        return chinaDateOf(t);
+    return dateOf(t.is_date ? t : asWritten(t));
+}
+
+void take(const Candidate& c, bool workday, QDate horizon, Collected& out, CalendarImport& result)
+{
+    const icaltimetype start = icalcomponent_get_dtstart(c.event);
+    icalproperty* rule = icalcomponent_get_first_property(c.event, ICAL_RRULE_PROPERTY);
     if (!rule) {
-        addDays(out, chinaDateOf(start), days, workday);
-        return true;
+        addDays(out, dayOf(c, start), c.days, workday);
+        return;
     }
     const icalrecurrencetype recur = icalproperty_get_rrule(rule);
     const bool bounded = recur.count > 0 || !icaltime_is_null_time(recur.until);
     std::unique_ptr<icalrecur_iterator, void (*)(icalrecur_iterator*)> it(
         icalrecur_iterator_new(recur, start), icalrecur_iterator_free);
     if (!it)
-        return false;
-    const QSet<QDate> excluded = excludedDates(event);
+        return;
+    const QSet<QDate> excluded = excludedDates(c.event);
     int n = 0;
     for (icaltimetype t = icalrecur_iterator_next(it.get());
          !icaltime_is_null_time(t) && n < kMaxOccurrences && !out.tooMany;
          t = icalrecur_iterator_next(it.get()), ++n) {
         t.zone = start.zone;
-        const QDate d = chinaDateOf(t);
+        const QDate d = dayOf(c, t);
         if (!bounded && d > horizon)
             break;
-        if (!excluded.contains(d))
-            addDays(out, d, days, workday);
+        if (!excluded.contains(d) && !excluded.contains(chinaDateOf(t)))
+            addDays(out, d, c.days, workday);
     }
     ++result.repeating;
-    return true;
 }
 
 QList<icalcomponent*> calendarsIn(icalcomponent* root)
@@ -309,6 +496,66 @@ QStringList sorted(const QSet<QString>& dates)
     return out;
 }
 
+// The bytes without the line breaks that fold a long line (CR LF, LF or CR, then a blank).
+QByteArray unfolded(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            qsizetype next = i + 1;
+            if (c == '\r' && next < bytes.size() && bytes[next] == '\n')
+                ++next;
+            if (next < bytes.size() && (bytes[next] == ' ' || bytes[next] == '\t')) {
+                i = next;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t least = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            more = 1;
+            least = 0x80;
+        } else if ((*p & 0xF0) == 0xE0) {
+            more = 2;
+            least = 0x800;
+        } else if ((*p & 0xF8) == 0xF0) {
+            more = 3;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        char32_t c = *p & (0x3F >> more);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 CalendarImport refused(CalendarProblem problem, int line = 0)
 {
     CalendarImport result;
@@ -321,7 +568,8 @@ CalendarImport refused(CalendarProblem problem, int line = 0)
         result.error = u"无法读取这个文件，没有导入任何日期。请检查文件是否存在、是否可以打开。"_s;
         break;
     case CalendarProblem::TooLarge:
-        result.error = u"这个文件太大，不是节假日日历，没有导入任何日期。"_s;
+        result.error = u"这个文件大于 %1 MB，超过了可以导入的大小，没有导入任何日期。"_s.arg(
+            kMaxCalendarMegabytes);
         break;
     case CalendarProblem::NotCalendar:
         result.error = u"这个文件不是日历文件，没有导入任何日期。"
@@ -333,6 +581,10 @@ CalendarImport refused(CalendarProblem problem, int line = 0)
         break;
     case CalendarProblem::TooManyDates:
         result.error = u"日历文件中的日期太多，不像节假日日历，没有导入任何日期。"_s;
+        break;
+    case CalendarProblem::NothingFound:
+        result.error = u"这个文件中没有找到节假日或调休上班日，没有导入任何日期。"
+                       u"文件中只有具体钟点的活动(如会议)或不放假的节日，请选择节假日日历文件。"_s;
         break;
     }
     return result;
@@ -368,13 +620,16 @@ QString CalendarImport::errorInEnglish() const
     case CalendarProblem::Unreadable:
         return u"the file cannot be read; no date was imported"_s;
     case CalendarProblem::TooLarge:
-        return u"the file is too large for a holiday calendar; no date was imported"_s;
+        return u"the file is larger than %1 MiB, the limit for a calendar; no date was imported"_s
+            .arg(kMaxCalendarMegabytes);
     case CalendarProblem::NotCalendar:
         return u"the file is not a calendar (iCalendar .ics); no date was imported"_s;
     case CalendarProblem::Damaged:
         return u"the file is damaged at line %1; no date was imported"_s.arg(damagedLine);
     case CalendarProblem::TooManyDates:
         return u"the calendar holds too many dates for a holiday list; no date was imported"_s;
+    case CalendarProblem::NothingFound:
+        return u"no holiday or make-up workday was found in the file; no date was imported"_s;
     }
     return {};
 }
@@ -403,6 +658,11 @@ CalendarImport parseCalendar(const QByteArray& ics, QDate horizon)
         bytes.remove(0, 3);
     if (bytes.contains('\0'))
         return refused(CalendarProblem::NotCalendar);
+    // Saved by a Chinese Windows program: GBK, which GB18030 reads byte for byte.
+    // Some writers fold a line in the middle of a character: judge the text unfolded.
+    const bool gb18030 = !isUtf8(bytes) && !isUtf8(unfolded(bytes));
+    if (gb18030)
+        bytes = decodeIniText(bytes, IniEncoding::Gbk).toUtf8();
     const Reduced reduced = reduce(bytes);
     if (reduced.problem != CalendarProblem::None)
         return refused(reduced.problem, reduced.line);
@@ -415,7 +675,10 @@ CalendarImport parseCalendar(const QByteArray& ics, QDate horizon)
     if (calendars.isEmpty())
         return refused(CalendarProblem::NotCalendar);
     CalendarImport result;
-    Collected out;
+    result.readAsGb18030 = gb18030;
+    // First what each event is and which marks the calendar uses, then what each gives.
+    QList<Candidate> candidates;
+    CalendarMarks marks;
     qsizetype index = 0;
     for (icalcomponent* cal : calendars) {
         for (icalcomponent* e = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); e;
@@ -425,14 +688,30 @@ CalendarImport parseCalendar(const QByteArray& ics, QDate horizon)
                                                                : reduced.events.value(0).begin;
                 return refused(CalendarProblem::Damaged, line);
             }
-            if (takeEvent(e, horizon, out, result))
-                ++result.events;
-            else
+            Candidate c;
+            if (!examine(e, c)) {
                 ++result.skipped;
+                continue;
+            }
+            marks.daysOff = marks.daysOff || (c.mark == Mark::DayOff && !c.timed);
+            marks.workdays = marks.workdays || c.mark == Mark::Workday;
+            candidates.append(std::move(c));
         }
     }
-    if (out.tooMany)
-        return refused(CalendarProblem::TooManyDates);
+    Collected out;
+    for (const Candidate& c : std::as_const(candidates)) {
+        const Mark kind = kindOf(c, marks);
+        if (kind == Mark::None) {
+            ++result.skipped;
+            if (!c.timed)
+                ++result.unmarked;
+            continue;
+        }
+        take(c, kind == Mark::Workday, horizon, out, result);
+        ++result.events;
+        if (out.tooMany)
+            return refused(CalendarProblem::TooManyDates);
+    }
     for (const QString& d : std::as_const(out.workdays))
         out.holidays.remove(d);
     result.holidays = sorted(out.holidays);
@@ -452,7 +731,14 @@ CalendarImport readCalendarFile(const QString& path, QDate horizon)
         return refused(CalendarProblem::Unreadable);
     if (bytes.size() > kMaxFileBytes)
         return refused(CalendarProblem::TooLarge);
-    return parseCalendar(bytes, horizon);
+    CalendarImport result = parseCalendar(bytes, horizon);
+    if (result.ok() && result.holidays.isEmpty() && result.workdays.isEmpty()) {
+        // Read, but of no use: saying "imported" would leave the bell ringing on holidays.
+        const CalendarImport nothing = refused(CalendarProblem::NothingFound);
+        result.problem = nothing.problem;
+        result.error = nothing.error;
+    }
+    return result;
 }
 
 CalendarChanges compareCalendar(const CalendarImport& dates, const QStringList& holidays,
@@ -470,6 +756,8 @@ QStringList calendarPreview(const QString& fileName, const CalendarImport& d,
                             const CalendarChanges& c)
 {
     QStringList lines{u"文件: "_s + QFileInfo(fileName).fileName()};
+    if (d.readAsGb18030)
+        lines << u"文件不是 UTF-8 编码，已按 GB18030 (GBK) 编码读取。"_s;
     lines << u"节假日: %1 天 (新增 %2 天)"_s.arg(d.holidays.size()).arg(c.newHolidays.size())
           << u"调休上班日: %1 天 (新增 %2 天)"_s.arg(d.workdays.size()).arg(c.newWorkdays.size());
     if (!c.holidaysToWorkdays.isEmpty())
@@ -484,5 +772,8 @@ QStringList calendarPreview(const QString& fileName, const CalendarImport& d,
         lines << u"其中 %1 个重复的节日已按规则展开。"_s.arg(d.repeating);
     if (d.skipped > 0)
         lines << u"另有 %1 个事件不是节假日或调休上班日, 未导入。"_s.arg(d.skipped);
+    if (d.unmarked > 0)
+        lines << u"其中 %1 个全天事件没有放假或调休标记(如不放假的节日、节气、生日)。"_s.arg(
+            d.unmarked);
     return lines;
 }

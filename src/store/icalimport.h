@@ -6,18 +6,32 @@
 #include <QStringList>
 
 // The dates of an iCalendar (.ics) file as holidays and make-up workdays, as public holiday
-// calendars write them. An event whose summary marks a working day (it contains "补班" or
-// "上班", as in "调休上班") gives make-up workdays, every other one holidays.
+// calendars, Apple, Outlook and Google write them. Each event is marked as a make-up workday,
+// as a day off, or not at all:
+// - X-APPLE-SPECIAL-DAY (ALTERNATE-WORKDAY, WORK-HOLIDAY) first;
+// - then the name, where the first mark in it decides ("寒假春节放假（2月14日周六上班）" is a day
+//   off): workday by 补班, 上班, 调休 (not "调休放假"), [加班], （班）, (班), 【班】, [班] or the
+//   name "班"; day off by 放假, 假期, 休假, 假日, （休）, (休), 【休】, [休] or the name "休";
+// - then CATEGORIES: 上班, 调休, 工作日, "Business Day" a workday; 假期, 节假日, Holiday a day off.
+// Marked workdays give make-up workdays, marked days off holidays. An unmarked event is a
+// holiday only in a calendar that marks none of its days off: where some whole-day event is
+// marked as a day off, the others are festivals, solar terms or birthdays beside them; where
+// only make-up days are marked, solar terms, festivals kept at work (元宵节, 七夕, 教师节, …),
+// birthdays and anniversaries are still left out.
 // - An all-day event gives one date for each day it covers (its end is exclusive); one whose
-//   end is not after its start covers its start day.
-// - An event at a time of day gives its date in China's time (Asia/Shanghai: a floating time
-//   as written, a TZID or UTC time converted) when it marks a make-up workday; other timed
-//   events are left out and counted, like cancelled ones and events without a usable start.
+//   end is not after its start covers its start day. A timed event from midnight to a later
+//   midnight (as written in its time zone, a UTC time in China's time) is whole days too.
+// - Another event at a time of day gives its date in China's time (Asia/Shanghai: a floating
+//   time as written, a TZID or UTC time converted) when it marks a make-up workday; other
+//   timed events are left out and counted, like cancelled ones and events without a usable
+//   start.
 // - Yearly and other repeating events are expanded, up to `horizon` when the rule has no end
 //   of its own.
+// A file that is not UTF-8 is read as GB18030 (GBK, as Chinese Windows programs save it).
 // Only the properties the import uses decide (DTSTART, DTEND, DURATION, SUMMARY, RRULE,
-// EXDATE, STATUS): a damaged DTSTAMP, alarm or calendar property is ignored, a damaged used
-// property refuses the whole file with its line number.
+// EXDATE, STATUS, CATEGORIES, X-APPLE-SPECIAL-DAY): a damaged DTSTAMP, alarm or calendar
+// property is ignored, a damaged used property refuses the whole file with its line number.
+inline constexpr int kMaxCalendarMegabytes = 64; // the largest file read, in MiB
 enum class CalendarProblem
 {
     None,
@@ -26,15 +40,18 @@ enum class CalendarProblem
     NotCalendar,  // not an iCalendar file at all
     Damaged,      // broken at `damagedLine`
     TooManyDates, // more dates than a holiday list can sensibly hold
+    NothingFound, // read, but it gives no holiday and no make-up workday (readCalendarFile)
 };
 
 struct CalendarImport
 {
-    QStringList holidays; // "%Y-%m-%d", calendar order, each once
-    QStringList workdays; // likewise; a date marked as a working day is no holiday
-    int events = 0;       // events taken
-    int repeating = 0;    // of them, with a repeat rule
-    int skipped = 0;      // events left out
+    QStringList holidays;       // "%Y-%m-%d", calendar order, each once
+    QStringList workdays;       // likewise; a date marked as a working day is no holiday
+    int events = 0;             // events taken
+    int repeating = 0;          // of them, with a repeat rule
+    int skipped = 0;            // events left out
+    int unmarked = 0;           // of them, whole days without a mark beside marked days off
+    bool readAsGb18030 = false; // the file is not UTF-8 and was read as GB18030 (GBK)
     CalendarProblem problem = CalendarProblem::None;
     int damagedLine = 0; // 1-based, for CalendarProblem::Damaged
     QString error;       // not empty: the file cannot be used and nothing may change (Chinese)
@@ -51,7 +68,8 @@ struct CalendarImport
 QDate calendarHorizon(int currentYear);
 
 CalendarImport parseCalendar(const QByteArray& ics, QDate horizon);
-// Reads the file (at most a few megabytes) and parses it.
+// Reads the file (at most kMaxCalendarMegabytes) and parses it. A file that gives no date at
+// all is refused as NothingFound.
 CalendarImport readCalendarFile(const QString& path, QDate horizon);
 
 // What an import would do to the dates the user already has: the calendar's dates that are

@@ -35,6 +35,8 @@ int badArguments(const QString& message)
 QStringList previewLines(const QString& file, const CalendarImport& d, const CalendarChanges& c)
 {
     QStringList lines{u"文件 file: "_s + QFileInfo(file).fileName()};
+    if (d.readAsGb18030)
+        lines << u"编码 encoding: GB18030 (GBK), 不是 UTF-8 not UTF-8"_s;
     lines << u"节假日 holidays: %1 (新增 new %2)"_s.arg(d.holidays.size()).arg(c.newHolidays.size())
           << u"调休上班日 make-up workdays: %1 (新增 new %2)"_s.arg(d.workdays.size())
                  .arg(c.newWorkdays.size())
@@ -45,14 +47,29 @@ QStringList previewLines(const QString& file, const CalendarImport& d, const Cal
                  .arg(c.workdaysToHolidays.size())
           << u"跳过 skipped: %1 (不是节假日或调休上班日的事件 events that are neither)"_s.arg(
                  d.skipped);
+    if (d.unmarked > 0)
+        lines << u"其中没有标记的全天事件 of them whole days without a mark: %1 "
+                 u"(不放假的节日、节气、生日 festivals, solar terms, birthdays)"_s.arg(d.unmarked);
+    // The user's own dates that the import changes, as the window's preview lists them.
+    if (!c.holidaysToWorkdays.isEmpty())
+        lines << u"您已有的节假日将改为调休上班日 your holidays that become make-up workdays: "_s +
+                     c.holidaysToWorkdays.join(u", "_s);
+    if (!c.workdaysToHolidays.isEmpty())
+        lines << u"您已有的调休上班日将改为节假日 your make-up workdays that become holidays: "_s +
+                     c.workdaysToHolidays.join(u", "_s);
     if (!d.firstDate().isEmpty())
         lines << u"日期范围 span: %1 .. %2"_s.arg(d.firstDate(), d.lastDate());
     else
         lines << u"日期范围 span: -"_s;
     for (const QString& date : c.newHolidays)
-        lines << u"+ %1 节假日 holiday"_s.arg(date);
+        lines << u"+ %1 节假日 holiday"_s.arg(date) +
+                     (c.workdaysToHolidays.contains(date)
+                          ? u" (原为调休上班日 was a make-up workday)"_s
+                          : QString());
     for (const QString& date : c.newWorkdays)
-        lines << u"+ %1 调休上班日 make-up workday"_s.arg(date);
+        lines << u"+ %1 调休上班日 make-up workday"_s.arg(date) +
+                     (c.holidaysToWorkdays.contains(date) ? u" (原为节假日 was a holiday)"_s
+                                                          : QString());
     return lines;
 }
 
