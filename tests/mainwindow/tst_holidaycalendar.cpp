@@ -36,6 +36,7 @@ private slots:
     void init();
     void makeUpDaysInTheGroup();
     void importPreviewAddsOnceAndCancelWritesNothing();
+    void calendarWithoutHolidaysIsReported();
     void brokenFileIsReportedAndChangesNothing();
     void commandLineImportGivesTheWindowsDates_data();
     void commandLineImportGivesTheWindowsDates();
@@ -210,6 +211,20 @@ void TestHolidayCalendar::importPreviewAddsOnceAndCancelWritesNothing()
     QCOMPARE(fileBytes(file), imported);
     QCOMPARE(view->holidays()->dateList()->count(), 20);
     QVERIFY(m_prompts.informed.isEmpty());
+}
+
+// An office calendar of meetings only: no success, and the window says what the command
+// line says.
+void TestHolidayCalendar::calendarWithoutHolidaysIsReported()
+{
+    auto view = makeView();
+    view->findChild<HolidayImportCommand*>()->importFile(
+        QStringLiteral(TAVOLET_TEST_SOURCE_DIR "/../store/fixtures/calendar/meetings-only.ics"));
+    QCOMPARE(m_prompts.informed.size(), 1);
+    QVERIFY2(m_prompts.informed.front().startsWith(
+                 u"这个文件中没有找到节假日或调休上班日，没有导入任何日期。"_s),
+             qPrintable(m_prompts.informed.front()));
+    QVERIFY(!QFile::exists(m_dir->filePath(u"date.ini"_s)));
 }
 
 void TestHolidayCalendar::brokenFileIsReportedAndChangesNothing()

@@ -1,8 +1,11 @@
 #include "holidays.h"
 #include "icalimport.h"
+#include "officecalendar.h"
 #include "storetestutil.h"
 #include "workdays.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,11 @@ private slots:
     void refusalsSayWhatToDo();
     void previewCountsChangedDates();
     void importAddsOnceAndCancelWritesNothing();
+    void publishedCalendars_data();
+    void publishedCalendars();
+    void officeCalendarOfTenMegabytes();
+    void aboveTheLimitSaysTheLimit();
+    void commandLineListsTheDatesThatChangeKind();
 };
 
 namespace {
@@ -49,6 +57,34 @@ QStringList days(const QString& first, int n)
     for (int i = 0; i < n; ++i)
         out.append(QDate::fromString(first, u"yyyy-MM-dd"_s).addDays(i).toString(u"yyyy-MM-dd"_s));
     return out;
+}
+
+// Dates written as "2026-02-15+9" (nine days from 2026-02-15) or "2026-02-14", blank-separated.
+QStringList spans(const QString& text)
+{
+    QStringList out;
+    for (const QString& item : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(u'+');
+        out += days(parts[0], parts.size() > 1 ? parts[1].toInt() : 1);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+CliRun importHolidays(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVOLET_CLI_PATH), QStringList{u"import-holidays"_s} + args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -258,6 +294,141 @@ void TestIcalImport::importAddsOnceAndCancelWritesNothing()
     HolidayTable reloaded;
     QCOMPARE(HolidayListOrder(LoadHolidays(tmp.path(), reloaded)), c.holidays);
     QCOMPARE(reloaded.workdays(), c.workdays);
+}
+
+// Calendars in the shapes their publishers write, 2026 (make-up Saturdays 02-14, 02-28, 10-10):
+// each gives exactly its holidays and make-up days through the command line into "date.ini".
+void TestIcalImport::publishedCalendars_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("holidays");
+    QTest::addColumn<QString>("workdays");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // in the output or the error output
+    const QString gov = u"2026-01-01+3 2026-02-15+9 2026-04-04+3 2026-05-01+5 2026-06-19+3 "
+                        "2026-10-01+7"_s;
+    const QString govWork = u"2026-01-04 2026-02-14 2026-02-28 2026-05-09 2026-09-20 2026-10-10"_s;
+    // （休）and（班）after the names; festivals, 24 solar terms (CATEGORIES:二十四节气), a
+    // teachers' day and Christmas for ever, a birthday since 1980: no days off.
+    QTest::newRow("government notice, brackets")
+        << u"gov-2026.ics"_s << gov << govWork << 0 << u"其中没有标记的全天事件"_s;
+    // 放假 and 调休上班 in a file saved as GBK, LF, no BOM.
+    QTest::newRow("GBK file") << u"gbk-2026.ics"_s << u"2026-01-01+3 2026-02-15+9 2026-10-01+7"_s
+                              << u"2026-01-04 2026-02-14 2026-02-28 2026-09-20 2026-10-10"_s << 0
+                              << u"编码 encoding: GB18030"_s;
+    // Unmarked names; X-APPLE-SPECIAL-DAY says which is which. 情人节 falls on a make-up day.
+    QTest::newRow("Apple export") << u"apple-2026.ics"_s << u"2026-02-15+9 2026-10-01+7"_s
+                                  << u"2026-02-14 2026-02-28 2026-09-20 2026-10-10"_s << 0
+                                  << u"跳过 skipped: 3 "_s;
+    // CATEGORIES:节假日/Holiday, 劳动节(班) with BUSY, make-up days at 07:40-17:10 in
+    // "China Standard Time", a weekly meeting, an all-day sports meeting.
+    QTest::newRow("Outlook export")
+        << u"outlook-2026.ics"_s << u"2026-05-01+5 2026-06-19+3 2026-10-01+7"_s
+        << u"2026-05-09 2026-09-20 2026-10-10"_s << 0 << u"跳过 skipped: 3 "_s;
+    // Only the make-up days are marked (春节调休); festivals and the solar term 清明 beside
+    // the plain days off, 情人节 on a make-up day.
+    QTest::newRow("Google export") << u"google-2026.ics"_s << u"2026-02-16+4 2026-04-05"_s
+                                   << u"2026-02-14 2026-02-28"_s << 0 << u"跳过 skipped: 8 "_s;
+    // Local midnight to midnight with TZID, one span in UTC, a festival repeating for ever.
+    QTest::newRow("whole days as timed events")
+        << u"midnight-2026.ics"_s << u"2026-01-01+3 2026-02-15+9 2026-05-01+5"_s
+        << u"2026-01-04 2026-02-14 2026-02-28"_s << 0 << u"跳过 skipped: 3 "_s;
+    QTest::newRow("marks in CATEGORIES only")
+        << u"categories-2026.ics"_s << u"2026-05-01+5 2026-06-19+3 2026-09-25+3"_s
+        << u"2026-01-04 2026-05-09 2026-09-20 2026-10-10"_s << 0 << u"跳过 skipped: 3 "_s;
+    // "寒假春节放假（2月14日周六、2月28日周六上班）", [上班], [加班], [放假], (班), 【班】, 调休.
+    QTest::newRow("the leading word decides")
+        << u"leading-2026.ics"_s
+        << u"2026-01-01+3 2026-02-15+9 2026-05-01+5 2026-06-19+3 "
+           "2026-10-01+7"_s
+        << govWork << 0 << u"跳过 skipped: 1 "_s;
+    // No mark anywhere: every all-day event is a holiday, as before.
+    QTest::newRow("no marks at all") << u"plain-2027.ics"_s << u"2027-01-01 2027-02-06+3"_s
+                                     << QString() << 0 << u"已保存到 saved to: "_s;
+    QTest::newRow("nothing found") << u"meetings-only.ics"_s << QString() << QString() << 1
+                                   << u"这个文件中没有找到节假日或调休上班日，没有导入任何日期。"_s;
+}
+
+void TestIcalImport::publishedCalendars()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, holidays);
+    QFETCH(QString, workdays);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString path = fixture(u"calendar/"_s + file);
+    const CalendarImport c = readCalendarFile(path, kHorizon);
+    QCOMPARE(c.holidays, spans(holidays));
+    QCOMPARE(c.workdays, spans(workdays));
+    QCOMPARE(c.ok(), exitCode == 0);
+
+    QTemporaryDir data;
+    const CliRun run = importHolidays({path, u"--data"_s, data.path()});
+    QCOMPARE(run.exitCode, exitCode);
+    const QString said = run.out + run.err;
+    QVERIFY2(said.contains(message), qPrintable(said));
+    HolidayTable table;
+    QCOMPARE(HolidayListOrder(LoadHolidays(data.path(), table)), spans(holidays));
+    QCOMPARE(table.workdays(), spans(workdays));
+    if (exitCode != 0) {
+        QVERIFY(run.err.contains(u"no holiday or make-up workday was found"_s));
+        QVERIFY(filesIn(data.path()).isEmpty());
+    }
+}
+
+// 11,000 meetings and the holidays among them, in a file over 10 MiB.
+void TestIcalImport::officeCalendarOfTenMegabytes()
+{
+    QTemporaryDir tmp;
+    int meetings = 0;
+    const QByteArray bytes = OfficeCalendar::make(10 << 20, &meetings);
+    QVERIFY2(meetings > 10'000, qPrintable(QString::number(meetings)));
+    const QString path = tmp.filePath(u"教务处.ics"_s);
+    QVERIFY(writeBytes(path, bytes));
+    const CalendarImport c = readCalendarFile(path, kHorizon);
+    QVERIFY2(c.ok(), qPrintable(c.error));
+    QCOMPARE(c.holidays, OfficeCalendar::holidays());
+    QCOMPARE(c.workdays, OfficeCalendar::workdays());
+    QCOMPARE(c.skipped, meetings);
+    QVERIFY(!c.readAsGb18030);
+}
+
+void TestIcalImport::aboveTheLimitSaysTheLimit()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"big.ics"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(calendar(allDay("春节（休）", "20260215", "DTEND;VALUE=DATE:20260224\r\n")));
+    QVERIFY(file.resize((qint64(kMaxCalendarMegabytes) << 20) + 1)); // sparse: no disk used
+    file.close();
+    const CalendarImport c = readCalendarFile(path, kHorizon);
+    QCOMPARE(c.problem, CalendarProblem::TooLarge);
+    QCOMPARE(c.error, u"这个文件大于 64 MB，超过了可以导入的大小，没有导入任何日期。"_s);
+    const CliRun run = importHolidays({path, u"--data"_s, tmp.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"larger than 64 MiB"_s), qPrintable(run.err));
+}
+
+// The user's own holiday on a make-up Saturday and make-up day in the National Day week.
+void TestIcalImport::commandLineListsTheDatesThatChangeKind()
+{
+    QTemporaryDir data;
+    HolidayTable table;
+    QVERIFY(WriteCalendarFile(data.path(), {u"2026-02-14"_s, u"2026-10-10"_s, u"2026-12-24"_s},
+                              {u"2026-10-03"_s}, table));
+    const CliRun run = importHolidays(
+        {fixture(u"calendar/gov-2026.ics"_s), u"--data"_s, data.path(), u"--dry-run"_s});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(u"您已有的节假日将改为调休上班日 your holidays that become make-up "
+                              "workdays: 2026-02-14, 2026-10-10\n"_s),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains(u"您已有的调休上班日将改为节假日 your make-up workdays that become "
+                             "holidays: 2026-10-03\n"_s));
+    QVERIFY(run.out.contains(
+        u"+ 2026-02-14 调休上班日 make-up workday (原为节假日 was a holiday)\n"_s));
+    QVERIFY(run.out.contains(
+        u"+ 2026-10-03 节假日 holiday (原为调休上班日 was a make-up workday)\n"_s));
 }
 
 QTEST_APPLESS_MAIN(TestIcalImport)
