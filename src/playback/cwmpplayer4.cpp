@@ -180,6 +180,11 @@ void CWMPPlayer4::close()
     command(stop);
     if (m_open && m_cut)
         m_cut();
+    markClosed();
+}
+
+void CWMPPlayer4::markClosed()
+{
     m_open = false;
     m_loadSent = false;
     ++m_loadTag;
@@ -312,13 +317,7 @@ QString CWMPPlayer4::mpvFailureText(int error)
 void CWMPPlayer4::finishItem(bool failed, const QString& reason)
 {
     m_failure = failed ? reason : QString();
-    m_open = false;
-    m_loadSent = false;
-    ++m_loadTag;
-    m_currentEntry = -1;
-    m_timePos = 0.0;
-    m_duration = 0.0;
-    emit stateChanged();
+    markClosed();
     itemEnded(failed ? ItemEnd::Failed : ItemEnd::Finished);
 }
 

@@ -86,6 +86,8 @@ private:
     void giveUp(std::uint64_t tag, QString reason);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
     void finishItem(bool failed, const QString& reason = {});
+    // Nothing is open any more: no position, no length, no item's events awaited.
+    void markClosed();
     static QString mpvFailureText(int error);
     void applyRoute();
 
