@@ -104,12 +104,11 @@ int main(int argc, char** argv)
     CWMPPlayer4 player(PlayerOptions{PlayerBackend::SoundServer});
     player.setRouteProvider([&] { return router.route(); }, [&] { router.cut(); });
     QObject::connect(&router, &OutputRouter::broadcastLost, &player, &CWMPPlayer4::rerouteCurrent);
-    FakePlaybackForm playbackForm;
     PlaybackController::Hooks hooks;
     hooks.setSystemVolume = [&](qint64 v) {
         router.setVolume(int(v));
     };
-    PlaybackController controller(playbackForm, player, around.timers, data, hooks);
+    PlaybackController controller(player, around.timers, data, hooks);
     PlaybackPortAdapter port(controller, player);
     Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
     rooms.startSampling();

@@ -14,7 +14,6 @@
 #include "monitorrecorder.h"
 #include "playbackcontroller.h"
 #include "playbackfakes.h"
-#include "playbackform.h"
 #include "playbackportadapter.h"
 #include "playerwarmup.h"
 #include "playlist.h"
@@ -398,8 +397,7 @@ int main(int argc, char** argv)
         return 1;
     }
     early.setAutoStart(false);
-    FakePlaybackForm playbackForm;
-    PlaybackController controller(playbackForm, player, around.timers, dataDir);
+    PlaybackController controller(player, around.timers, dataDir);
     PlaybackPortAdapter port(controller, player);
     Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
     Spawner spawner;

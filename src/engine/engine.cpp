@@ -4,7 +4,6 @@
 #include "cwmpplayer4.h"
 #include "datasession.h"
 #include "logindpoweroff.h"
-#include "memoryplaybackform.h"
 #include "nextaction.h"
 #include "outputrouter.h"
 #include "playbackcontroller.h"
@@ -31,8 +30,6 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         m_env.power = (m_ownPower = std::make_unique<LogindPowerOff>()).get();
     if (!m_env.session)
         m_env.session = (m_ownSession = std::make_unique<DataSession>(m_env.dataDir)).get();
-    if (!m_env.form)
-        m_env.form = (m_ownForm = std::make_unique<MemoryPlaybackForm>()).get();
     DataSession& session = *m_env.session;
     const QString& dir = m_env.dataDir;
 
@@ -56,8 +53,7 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     hooks.setSystemVolume = [this](qint64 v) {
         m_output->setVolume(static_cast<int>(v));
     };
-    m_controller = std::make_unique<PlaybackController>(*m_env.form, *m_recordingPlayer, *m_timers,
-                                                        dir, hooks);
+    m_controller = std::make_unique<PlaybackController>(*m_recordingPlayer, *m_timers, dir, hooks);
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
@@ -112,7 +108,7 @@ Engine::NowPlaying Engine::nowPlaying() const
     const double position = m_player->currentPosition();
     if (position <= 0.0)
         return now;
-    now.manual = m_controller->currentOccasion() == 0;
+    now.manual = m_controller->playingManually();
     now.task = now.manual ? u"手动播放"_s : m_controller->currentTaskName();
     now.item = m_controller->currentItem();
     now.positionSecs = position;

@@ -14,7 +14,6 @@ class MediaPlayer;
 class NextAction;
 class OutputRouter;
 class PlaybackController;
-class PlaybackForm;
 class PlaybackPortAdapter;
 class PlayRecord;
 class PowerOffRequester;
@@ -37,8 +36,6 @@ struct EngineEnvironment
     // output router then only keeps the volume.
     MediaPlayer* player = nullptr;
     PlayerOptions playerOptions;
-    // The playback controls the controller works on; the engine keeps its own in memory.
-    PlaybackForm* form = nullptr;
     // Who runs the engine, in the record's start and end lines: "窗口", "无窗口"; none
     // recorded without one (a form under test).
     QString face;
@@ -105,7 +102,6 @@ private:
     std::unique_ptr<TimerFacility> m_ownTimers;
     std::unique_ptr<PowerOffRequester> m_ownPower;
     std::unique_ptr<DataSession> m_ownSession;
-    std::unique_ptr<PlaybackForm> m_ownForm;
     std::unique_ptr<CWMPPlayer4> m_mpv;
     MediaPlayer* m_player = nullptr;
     // Before the controller, which works on the recording player until its own end.

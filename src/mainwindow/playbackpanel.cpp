@@ -2,6 +2,7 @@
 
 #include "commandids.h"
 #include "formcontrol.h"
+#include "playbackcontroller.h"
 #include "tickerstatic.h"
 
 #include <QButtonGroup>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -88,91 +90,49 @@ QRadioButton* PlaybackPanel::radio(PlayModeRadio radio) const
     return m_sequential;
 }
 
-int PlaybackPanel::playlistCount() const
+void PlaybackPanel::show(PlaybackController& controller)
 {
-    return m_playlist->count();
+    const std::pair<QRadioButton*, PlayModeRadio> modes[] = {
+        {m_sequential, PlayModeRadio::Sequential},
+        {m_loop, PlayModeRadio::Loop},
+        {m_random, PlayModeRadio::Random}};
+    for (const auto& [button, mode] : modes)
+        connect(button, &QRadioButton::clicked, &controller,
+                [&controller, m = mode] { controller.setPlayMode(m); });
+    connect(&controller, &PlaybackController::playModeChanged, this,
+            [this](PlayModeRadio mode) { radio(mode)->setChecked(true); });
+    radio(controller.playMode())->setChecked(true);
+    connect(m_playlist, &QListWidget::currentRowChanged, &controller,
+            &PlaybackController::selectLine);
+    connect(&controller, &PlaybackController::playlistChanged, this,
+            [this, &controller] { showPlaylist(controller); });
+    connect(&controller, &PlaybackController::selectedLineChanged, this, [this](int row) {
+        const QSignalBlocker quiet(m_playlist);
+        m_playlist->setCurrentRow(row);
+    });
+    connect(&controller, &PlaybackController::currentTaskTextChanged, m_currentTask,
+            &QLineEdit::setText);
+    connect(&controller, &PlaybackController::tickerTextChanged, this,
+            [this](const QString& text, quint32 colour) {
+                m_ticker->RemoveSegment(0);
+                m_ticker->AddSegment(text, QColor::fromRgb(colour));
+            });
+    connect(&controller, &PlaybackController::volumeShown, this, [this](int volume) {
+        if (m_volumeSlider)
+            m_volumeSlider->setValue(volume);
+        if (m_volumeLabel)
+            m_volumeLabel->setText(QString::number(volume));
+    });
+    showPlaylist(controller);
 }
 
-QString PlaybackPanel::playlistLine(int row) const
+void PlaybackPanel::showPlaylist(const PlaybackController& controller)
 {
-    const QListWidgetItem* item = m_playlist->item(row);
-    return item ? item->text() : QString();
-}
-
-void PlaybackPanel::clearPlaylist()
-{
+    // The box shows the controller's list; only the user's own choice of a line goes back.
+    const QSignalBlocker quiet(m_playlist);
+    m_playlist->setUpdatesEnabled(false);
     m_playlist->clear();
-}
-
-void PlaybackPanel::appendPlaylistLine(const QString& line)
-{
-    m_playlist->addItem(line);
-}
-
-void PlaybackPanel::removePlaylistLine(int row)
-{
-    delete m_playlist->takeItem(row);
-}
-
-void PlaybackPanel::selectPlaylistLine(int row)
-{
-    m_playlist->setCurrentRow(row);
-}
-
-int PlaybackPanel::selectedPlaylistLine() const
-{
-    const QList<QListWidgetItem*> selected = m_playlist->selectedItems();
-    return selected.isEmpty() ? -1 : m_playlist->row(selected.first());
-}
-
-void PlaybackPanel::setPlaylistUpdatesEnabled(bool on)
-{
-    m_playlist->setUpdatesEnabled(on);
-}
-
-bool PlaybackPanel::isPlayModeChecked(PlayModeRadio radio) const
-{
-    return this->radio(radio)->isChecked();
-}
-
-void PlaybackPanel::setPlayModeChecked(PlayModeRadio radio, bool checked)
-{
-    QRadioButton* button = this->radio(radio);
-    // An exclusive group refuses to clear its checked button directly.
-    auto* group = button->group();
-    group->setExclusive(false);
-    button->setChecked(checked);
-    group->setExclusive(true);
-}
-
-void PlaybackPanel::setCurrentTaskText(const QString& text)
-{
-    m_currentTask->setText(text);
-}
-
-void PlaybackPanel::tickerRemoveSegment(int index)
-{
-    m_ticker->RemoveSegment(index);
-}
-
-void PlaybackPanel::tickerAddSegment(const QString& text, quint32 colour)
-{
-    m_ticker->AddSegment(text, QColor::fromRgb(colour));
-}
-
-void PlaybackPanel::setVolumeSlider(int value)
-{
-    if (m_volumeSlider)
-        m_volumeSlider->setValue(value);
-}
-
-void PlaybackPanel::setVolumeLabel(const QString& text)
-{
-    if (m_volumeLabel)
-        m_volumeLabel->setText(text);
-}
-
-QStringList PlaybackPanel::chooseMediaFiles()
-{
-    return m_chooser ? m_chooser() : QStringList();
+    m_playlist->addItems(controller.playlist());
+    m_playlist->setCurrentRow(controller.selectedLine());
+    m_playlist->setUpdatesEnabled(true);
 }

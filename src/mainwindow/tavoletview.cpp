@@ -59,7 +59,6 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     engine.power = m_env.power;
     engine.session = m_env.session;
     engine.player = m_env.player;
-    engine.form = m_playback;
     engine.face = m_env.face;
     engine.followFolder = m_env.followFolder;
     m_engine = std::make_unique<Engine>(std::move(engine));
@@ -90,7 +89,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_backup->setReloader([this] { reloadData(); });
     m_holidayImport = new HolidayImportCommand(dir, session.holidays(), *m_holidayPanel,
                                                *m_env.prompts, *m_env.clock, this);
-    m_playback->setMediaChooser([this] { return m_env.prompts->chooseMediaFiles(this); });
+    m_playback->show(controller());
     // The slider's own moves reach the broadcast stream too while it is in use.
     connect(m_system->volumeSlider(), &QSlider::actionTriggered, this,
             [this] { output().setStreamVolume(m_system->volumeSlider()->sliderPosition()); });
@@ -103,12 +102,13 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     connect(m_playback->stopButton(), &QPushButton::clicked, m_engine.get(), &Engine::stopCurrent);
     const std::pair<int, void (PlaybackController::*)()> manual[] = {
         {1060, &PlaybackController::manualPlay},
-        {1062, &PlaybackController::addManualFiles},
         {1039, &PlaybackController::deleteSelectedLine},
         {1042, &PlaybackController::StopPlayback}};
     for (const auto& [id, handler] : manual)
         connect(qobject_cast<QPushButton*>(m_hidden.byId.value(id)), &QPushButton::clicked, this,
                 [this, h = handler] { (controller().*h)(); });
+    connect(qobject_cast<QPushButton*>(m_hidden.byId.value(1062)), &QPushButton::clicked, this,
+            [this] { controller().addManualFiles(m_env.prompts->chooseMediaFiles(this)); });
     resize(formSize());
 }
 
@@ -154,7 +154,7 @@ void CTavoletView::createOptionBoxes()
 void CTavoletView::OnInitialUpdate()
 {
     m_screenSaver->inhibit();
-    m_playback->radio(PlayModeRadio::Sequential)->setChecked(true);
+    controller().setPlayMode(PlayModeRadio::Sequential);
     m_system->restoreVolume();
     m_system->clock()->SetDigitColour(QColor(0, 255, 0));
     m_taskList->setUpColumns();

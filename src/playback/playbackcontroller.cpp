@@ -1,6 +1,5 @@
 #include "playbackcontroller.h"
 
-#include "playbackform.h"
 #include "playlist.h"
 #include "systemvolume.h"
 #include "timerfacility.h"
@@ -9,9 +8,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-PlaybackController::PlaybackController(PlaybackForm& form, MediaPlayer& player,
-                                       TimerFacility& timers, QString dataDir, Hooks hooks)
-    : m_form(form), m_player(player), m_timers(timers), m_dataDir(std::move(dataDir)),
+PlaybackController::PlaybackController(MediaPlayer& player, TimerFacility& timers, QString dataDir,
+                                       Hooks hooks, QObject* parent)
+    : QObject(parent), m_player(player), m_timers(timers), m_dataDir(std::move(dataDir)),
       m_hooks(std::move(hooks))
 {
     if (!m_hooks.setSystemVolume)
@@ -22,6 +21,9 @@ PlaybackController::PlaybackController(PlaybackForm& form, MediaPlayer& player,
         m_hooks.random = [] {
             return std::rand();
         };
+    m_source = [this](const QString& taskName) {
+        return ReadPlaylist(m_dataDir, taskName);
+    };
     m_timers.setHandler([this](unsigned id) { onTimer(id); });
     m_player.setItemEndHandler([this](MediaPlayer::ItemEnd how) { onItemEnd(how); });
 }
@@ -38,20 +40,19 @@ void PlaybackController::prepareOccasion(quint64 id, const QString& taskName,
     withdrawPrepared();
     if (m_active)
         return;
-    const QStringList lines = ReadPlaylist(m_dataDir, taskName);
-    if (lines.isEmpty())
+    // A mode text that is none of the three leaves the choice to the radios at the start.
+    const std::optional<PlayModeRadio> mode = playModeFromText(playModeText);
+    if (!mode)
         return;
     Prepared p;
     p.id = id;
-    const QString modes[] = {u"顺序播放"_s, u"循环播放"_s, u"随机播放"_s};
-    if (playModeText == modes[2]) {
-        p.randomPick = m_hooks.random() % static_cast<int>(lines.size());
-        p.item = lines.at(p.randomPick);
-    } else if (playModeText == modes[0] || playModeText == modes[1]) {
-        p.item = lines.front();
-    } else {
-        return; // the radios decide: not known before the start
-    }
+    p.taskName = taskName;
+    p.mode = *mode;
+    p.working.lines = m_source(taskName);
+    p.original = p.working.lines;
+    if (p.working.lines.isEmpty())
+        return;
+    p.item = chooseNext(p.working, *mode);
     m_prepared = p;
     m_player.setAutoStart(false);
     m_player.open(p.item, 0.0);
@@ -73,9 +74,16 @@ void PlaybackController::playOccasion(quint64 id, const QString& taskName,
     m_taskName = taskName;
     m_playMode = playModeText;
     m_volume = volume;
+    Prepared prepared = std::exchange(m_prepared, Prepared{});
     LoadTaskPlaylist(taskName, playModeText);
-    m_task = StepState{};
     begin(StepKind::Task);
+    // The first line was chosen ahead and is open already, paused: letting it go is all.
+    if (prepared.id == id && prepared.taskName == taskName && prepared.mode == m_mode &&
+        prepared.original == m_lines) {
+        setWorking(prepared.working);
+        playItem(prepared.item, m_player.currentPosition() > 0.0 ? -1.0 : 0.0);
+        return;
+    }
     step(StepKind::Task);
 }
 
@@ -91,11 +99,11 @@ void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
     m_taskName = taskName;
     m_playMode = playModeText;
     m_volume = volume;
-    setPlayModeRadios(playModeText);
-    m_form.clearPlaylist();
-    for (const QString& line : kept->second.lines)
-        m_form.appendPlaylistLine(line);
-    m_task = kept->second.step;
+    m_prepared = Prepared{};
+    setPlayModeFromText(playModeText);
+    Working working = kept->second.working;
+    working.selected = -1;
+    setWorking(working);
     const QString item = kept->second.item;
     const double position = isSeekable(item) ? kept->second.position : 0.0;
     m_kept.erase(kept);
@@ -111,9 +119,7 @@ void PlaybackController::interruptOccasion(quint64 id)
     if (id == 0 || id != m_occasion || !m_active || m_kind != StepKind::Task)
         return;
     Kept kept;
-    for (int i = 0; i < m_form.playlistCount(); ++i)
-        kept.lines << m_form.playlistLine(i);
-    kept.step = m_task;
+    kept.working = {m_lines, m_selected, m_task};
     // An item still open goes on from its position; one that ended or failed is done with.
     if (m_player.currentPosition() > 0.0) {
         kept.item = m_item;
@@ -139,29 +145,43 @@ void PlaybackController::begin(StepKind kind)
     m_timers.arm(kind == StepKind::Task ? kTaskStepTimer : kManualStepTimer, kStepPeriodMs);
 }
 
-void PlaybackController::setPlayModeRadios(const QString& playModeText)
+void PlaybackController::setPlayModeFromText(const QString& playModeText)
 {
-    // A mode text that is none of the three leaves the radios as they are.
-    const PlayModeRadio radios[] = {PlayModeRadio::Sequential, PlayModeRadio::Loop,
-                                    PlayModeRadio::Random};
-    const QString names[] = {u"顺序播放"_s, u"循环播放"_s, u"随机播放"_s};
-    for (int i = 0; i < 3; ++i) {
-        if (playModeText == names[i]) {
-            for (int j = 0; j < 3; ++j)
-                m_form.setPlayModeChecked(radios[j], i == j);
-        }
-    }
+    if (const std::optional<PlayModeRadio> mode = playModeFromText(playModeText))
+        setPlayMode(*mode);
+}
+
+void PlaybackController::setPlayMode(PlayModeRadio mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit playModeChanged(mode);
 }
 
 void PlaybackController::LoadTaskPlaylist(const QString& taskName, const QString& playModeText)
 {
-    setPlayModeRadios(playModeText);
-    m_form.clearPlaylist();
-    // Lines go into the box unchanged, empty ones included; a missing file gives none.
-    m_form.setPlaylistUpdatesEnabled(false);
-    for (const QString& line : ReadPlaylist(m_dataDir, taskName))
-        m_form.appendPlaylistLine(line);
-    m_form.setPlaylistUpdatesEnabled(true);
+    setPlayModeFromText(playModeText);
+    // Lines are taken unchanged, empty ones included; a missing file gives none.
+    setWorking({m_source(taskName), -1, StepState{}});
+}
+
+void PlaybackController::setWorking(const Working& working)
+{
+    m_task = working.step;
+    if (working.lines != m_lines) {
+        m_lines = working.lines;
+        emit playlistChanged();
+    }
+    selectLine(working.selected);
+}
+
+void PlaybackController::selectLine(int row)
+{
+    if (row == m_selected)
+        return;
+    m_selected = row;
+    emit selectedLineChanged(row);
 }
 
 void PlaybackController::StopPlayback()
@@ -176,11 +196,6 @@ void PlaybackController::StopPlayback()
     showIdle();
 }
 
-void PlaybackController::stopCurrentPlayback()
-{
-    StopPlayback();
-}
-
 void PlaybackController::manualPlay()
 {
     m_timers.kill(kTaskStepTimer);
@@ -191,22 +206,21 @@ void PlaybackController::manualPlay()
     step(StepKind::Manual);
 }
 
-void PlaybackController::addManualFiles()
+void PlaybackController::addManualFiles(const QStringList& paths)
 {
-    const QStringList paths = m_form.chooseMediaFiles();
     if (paths.isEmpty())
         return;
-    m_form.setPlaylistUpdatesEnabled(false);
-    for (const QString& path : paths)
-        m_form.appendPlaylistLine(path);
-    m_form.setPlaylistUpdatesEnabled(true);
+    m_lines += paths;
+    emit playlistChanged();
 }
 
 void PlaybackController::deleteSelectedLine()
 {
-    const int row = m_form.selectedPlaylistLine();
-    if (row >= 0 && row < m_form.playlistCount())
-        m_form.removePlaylistLine(row);
+    if (m_selected < 0 || m_selected >= m_lines.size())
+        return;
+    m_lines.removeAt(m_selected);
+    emit playlistChanged();
+    selectLine(-1);
 }
 
 void PlaybackController::onTimer(unsigned id)
@@ -225,7 +239,7 @@ void PlaybackController::onItemEnd(MediaPlayer::ItemEnd how)
     if (how == MediaPlayer::ItemEnd::Failed) {
         // A list of nothing but broken lines is tried again at the next check, not in a
         // loop as fast as the player can refuse them.
-        if (++m_failuresInRow >= qMax(1, m_form.playlistCount()))
+        if (++m_failuresInRow >= qMax(1, static_cast<int>(m_lines.size())))
             return;
     } else {
         m_failuresInRow = 0;

@@ -1,24 +1,29 @@
 #pragma once
 
 #include "mediaplayer.h"
+#include "playmode.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 
-class PlaybackForm;
 class TimerFacility;
 
 // Plays the playlist of the occasion that holds the speakers, or of manual play, one line at
-// a time, choosing each next line by the play mode checked on the form. The first line is
-// handed to the player at once, the next one as soon as the player reports the end of the one
-// before (a line that cannot be played included); a check every 3 seconds only catches a
-// player that reports nothing. An occasion interrupted by a later one keeps its playlist,
-// its place in it and the position of its item, and goes on from there when it resumes.
-class PlaybackController
+// a time, choosing each next line by the play mode. It holds what the form shows of it: the
+// working playlist (a line played in order moves to the end), the selected line, the play
+// mode, the current task's text, the ticker's text and the volume last applied; the form's
+// controls show these and hand the user's choices back. The first line is handed to the
+// player at once, the next one as soon as the player reports the end of the one before (a
+// line that cannot be played included); a check every 3 seconds only catches a player that
+// reports nothing. An occasion interrupted by a later one keeps its playlist, its place in it
+// and the position of its item, and goes on from there when it resumes.
+class PlaybackController final : public QObject
 {
+    Q_OBJECT
 public:
     enum class StepKind
     {
@@ -37,10 +42,14 @@ public:
         std::function<void(qint64)> setSystemVolume; // default: the real mixer
         std::function<int()> random;                 // default: std::rand
     };
+    // A task's playlist lines; by default read from its file in the data folder.
+    using PlaylistSource = std::function<QStringList(const QString& taskName)>;
 
-    PlaybackController(PlaybackForm& form, MediaPlayer& player, TimerFacility& timers,
-                       QString dataDir, Hooks hooks = {});
-    ~PlaybackController();
+    PlaybackController(MediaPlayer& player, TimerFacility& timers, QString dataDir,
+                       Hooks hooks = {}, QObject* parent = nullptr);
+    ~PlaybackController() override;
+
+    void setPlaylistSource(PlaylistSource source) { m_source = std::move(source); }
 
     // The occasion's playlist from its first line.
     void playOccasion(quint64 id, const QString& taskName, const QString& playModeText, int volume);
@@ -60,38 +69,61 @@ public:
     // The work of the 3-second checks (timers 9 and 8): the next line when nothing plays.
     void PlaylistStep(StepKind kind);
 
-    // The form's buttons: "停止当前播放", and the manual "播放", "添加", "删除".
-    void stopCurrentPlayback();
+    // The form's own controls: the manual "播放", "添加" and "删除", a line chosen in the
+    // playlist box and a play-mode radio clicked.
     void manualPlay();
-    void addManualFiles();
+    void addManualFiles(const QStringList& paths);
     void deleteSelectedLine();
+    void selectLine(int row);
+    void setPlayMode(PlayModeRadio mode);
+
+    // What the form shows.
+    const QStringList& playlist() const { return m_lines; }
+    int selectedLine() const { return m_selected; }
+    PlayModeRadio playMode() const { return m_mode; }
+    const QString& currentTaskText() const { return m_currentTaskText; }
+    const QString& tickerText() const { return m_tickerText; }
+    int shownVolume() const { return m_shownVolume; }
 
     QString currentTaskName() const { return m_taskName; }
+    quint64 currentOccasion() const { return m_occasion; }
+    // The form's own playlist plays ("手动播放"), not an occasion's.
+    bool playingManually() const { return m_active && m_kind == StepKind::Manual; }
     // The line last handed to the player; empty when none plays.
     const QString& currentItem() const { return m_item; }
-    QString currentPlayMode() const { return m_playMode; }
-    int currentVolume() const { return m_volume; }
-    quint64 currentOccasion() const { return m_occasion; }
     int stepIndex(StepKind kind) const { return state(kind).index; }
-    int countSnapshot(StepKind kind) const { return state(kind).count; }
-    bool isPlaying() const { return m_active; }
 
     // "\music\bell.mp3" shows as 16 spaces, "bell", 16 spaces.
     static QString tickerTextFor(const QString& item);
     // A local file, whose position can be sought on resume; a stream starts afresh.
     static bool isSeekable(const QString& item);
 
+signals:
+    void playlistChanged();
+    void selectedLineChanged(int row);
+    void playModeChanged(PlayModeRadio mode);
+    void currentTaskTextChanged(const QString& text);
+    // The item now played replaces the ticker's first segment.
+    void tickerTextChanged(const QString& text, quint32 colour);
+    // The volume given to the mixer, for the slider and the label beside it.
+    void volumeShown(int volume);
+
 private:
     struct StepState
     {
         int index = 0;
-        int count = 0;
         bool finished = false; // a sequential pass has played every line
+    };
+    // The playlist as it is worked through: its lines, the selected one and the step.
+    struct Working
+    {
+        QStringList lines;
+        int selected = -1;
+        StepState step;
     };
     struct Kept
     {
-        QStringList lines;
-        StepState step;
+        Working working;
         QString item; // the line that was playing, empty when none was
         double position = 0.0;
     };
@@ -102,20 +134,30 @@ private:
     }
     void begin(StepKind kind);
     void step(StepKind kind);
-    QString chooseNext(StepKind kind, int count);
+    // The next line of a working playlist by the play mode, moving the list on.
+    QString chooseNext(Working& working, PlayModeRadio mode);
     void playItem(const QString& item, double startSecs);
     void onItemEnd(MediaPlayer::ItemEnd how);
     void onTimer(unsigned id);
     void showIdle();
-    QString rotate();
     void applyVolume(qint64 volume);
-    void setPlayModeRadios(const QString& playModeText);
+    // The task's working playlist becomes the one shown.
+    void setWorking(const Working& working);
+    void setCurrentTaskText(const QString& text);
+    void setPlayModeFromText(const QString& playModeText);
 
-    PlaybackForm& m_form;
     MediaPlayer& m_player;
     TimerFacility& m_timers;
     QString m_dataDir;
     Hooks m_hooks;
+    PlaylistSource m_source;
+
+    QStringList m_lines;
+    int m_selected = -1;
+    PlayModeRadio m_mode = PlayModeRadio::Sequential;
+    QString m_currentTaskText;
+    QString m_tickerText;
+    int m_shownVolume = -1;
 
     QString m_taskName;
     QString m_playMode;
@@ -128,11 +170,16 @@ private:
     StepState m_task;
     StepState m_manual;
     std::map<quint64, Kept> m_kept;
+    // The first line of the occasion about to start, chosen and opened paused ahead of its
+    // second, and the working playlist that choice left.
     struct Prepared
     {
         quint64 id = 0; // 0: nothing prepared
+        QString taskName;
         QString item;
-        int randomPick = -1;
+        Working working;
+        QStringList original; // the playlist the choice was made on
+        PlayModeRadio mode = PlayModeRadio::Sequential;
     };
     Prepared m_prepared;
 };

@@ -1,6 +1,5 @@
 #include "playbackcontroller.h"
 
-#include "playbackform.h"
 #include "timerfacility.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,13 +15,12 @@ void PlaybackController::PlaylistStep(StepKind kind)
 
 void PlaybackController::step(StepKind kind)
 {
-    const int count = m_form.playlistCount();
     StepState& st = state(kind);
-    st.count = count;
+    const int count = static_cast<int>(m_lines.size());
     if (count == 0 || st.finished)
         return;
     // A sequential pass plays each line once, then nothing until the occasion ends.
-    if (st.index >= count && m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
+    if (st.index >= count && m_mode == PlayModeRadio::Sequential) {
         st.index = 0;
         st.finished = true;
         m_timers.kill(kind == StepKind::Task ? kTaskStepTimer : kManualStepTimer);
@@ -31,42 +29,38 @@ void PlaybackController::step(StepKind kind)
         showIdle();
         return;
     }
-
-    const QString item = chooseNext(kind, count);
-    // The item prepared for this occasion is open already, paused: letting it go is all.
-    if (kind == StepKind::Task && m_prepared.id != 0 && m_prepared.id == m_occasion &&
-        item == m_prepared.item && m_player.currentPosition() > 0.0) {
-        m_prepared = Prepared{};
-        playItem(item, -1.0);
-        return;
+    Working working{m_lines, m_selected, st};
+    const QString item = chooseNext(working, m_mode);
+    st = working.step;
+    if (working.lines != m_lines) {
+        m_lines = working.lines;
+        emit playlistChanged();
     }
+    selectLine(working.selected);
     m_prepared = Prepared{};
     playItem(item, 0.0);
 }
 
-QString PlaybackController::chooseNext(StepKind kind, int count)
+QString PlaybackController::chooseNext(Working& working, PlayModeRadio mode)
 {
-    StepState& st = state(kind);
-    if (m_form.isPlayModeChecked(PlayModeRadio::Random)) {
-        const int r = m_prepared.randomPick >= 0 && m_prepared.id == m_occasion
-                          ? m_prepared.randomPick
-                          : m_hooks.random() % count;
-        m_form.selectPlaylistLine(r);
-        return m_form.playlistLine(r);
+    QStringList& lines = working.lines;
+    if (mode == PlayModeRadio::Random) {
+        working.selected = m_hooks.random() % static_cast<int>(lines.size());
+        return lines.at(working.selected);
     }
-    if (m_form.isPlayModeChecked(PlayModeRadio::Sequential)) {
-        ++st.index;
-        return rotate();
-    }
-    if (m_form.isPlayModeChecked(PlayModeRadio::Loop))
-        return rotate();
-    return QString();
+    if (mode == PlayModeRadio::Sequential)
+        ++working.step.index;
+    // Line 0 moves to the end; after as many lines as the list holds it is back in order.
+    const QString item = lines.takeFirst();
+    lines.append(item);
+    working.selected = 0;
+    return item;
 }
 
 void PlaybackController::playItem(const QString& item, double startSecs)
 {
     m_item = item.isNull() ? u""_s : item;
-    m_form.setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
+    setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
     // A negative start: the item is open already, paused, and goes on from there.
     if (startSecs < 0.0) {
         m_player.setPaused(false);
@@ -75,25 +69,22 @@ void PlaybackController::playItem(const QString& item, double startSecs)
         m_player.setAutoStart(true);
         m_player.open(item, startSecs);
     }
-    m_form.tickerRemoveSegment(0);
-    m_form.tickerAddSegment(tickerTextFor(item), kTickerColour);
+    m_tickerText = tickerTextFor(item);
+    emit tickerTextChanged(m_tickerText, kTickerColour);
     applyVolume(m_kind == StepKind::Task ? m_volume : kManualVolume);
 }
 
 void PlaybackController::showIdle()
 {
-    m_form.setCurrentTaskText(QString());
+    setCurrentTaskText(QString());
 }
 
-// Takes line 0 and moves it to the end; after count rotations the box is back in order.
-QString PlaybackController::rotate()
+void PlaybackController::setCurrentTaskText(const QString& text)
 {
-    m_form.selectPlaylistLine(0);
-    const QString item = m_form.playlistLine(0);
-    m_form.appendPlaylistLine(item);
-    m_form.removePlaylistLine(0);
-    m_form.selectPlaylistLine(0);
-    return item;
+    if (text == m_currentTaskText)
+        return;
+    m_currentTaskText = text;
+    emit currentTaskTextChanged(text);
 }
 
 void PlaybackController::applyVolume(qint64 volume)
@@ -102,8 +93,8 @@ void PlaybackController::applyVolume(qint64 volume)
     // shows clamped, as it is applied.
     const int v = static_cast<int>(qBound(qint64(0), volume, qint64(65535)));
     m_hooks.setSystemVolume(v);
-    m_form.setVolumeSlider(v);
-    m_form.setVolumeLabel(QString::number(v));
+    m_shownVolume = v;
+    emit volumeShown(v);
 }
 
 bool PlaybackController::isSeekable(const QString& item)

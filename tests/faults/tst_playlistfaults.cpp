@@ -1,5 +1,4 @@
 #include "cwmpplayer4.h"
-#include "plainform.h"
 #include "playbackcontroller.h"
 #include "playlist.h"
 #include "simulatedtime.h"
@@ -57,19 +56,22 @@ private:
     struct Rig
     {
         explicit Rig(const QString& dir, PlayerOptions options = {PlayerBackend::NoOutput, 3.0})
-            : player(options), controller(form, player, timers, dir, {[](qint64) {}, {}})
-        {}
+            : player(options), controller(player, timers, dir, {[](qint64) {}, {}})
+        {
+            QObject::connect(&controller, &PlaybackController::tickerTextChanged,
+                             [this](const QString& text) { tickerHistory << text; });
+        }
         SimulatedClock clock{0};
         ManualTimerFacility timers{clock};
         CWMPPlayer4 player;
-        PlainForm form;
         PlaybackController controller;
+        QStringList tickerHistory; // every item's ticker text, in order
 
         // The lines handed to the player so far, by the names the ticker shows.
         QStringList handed() const
         {
             QStringList out;
-            for (const QString& t : form.tickerHistory)
+            for (const QString& t : tickerHistory)
                 out << t.trimmed();
             return out;
         }
@@ -77,8 +79,8 @@ private:
         {
             return QTest::qWaitFor(
                 [&] {
-                    return form.tickerAdds >= handedCount && player.currentPosition() > 0.2 &&
-                           form.ticker.last().contains(u"铃声"_s);
+                    return tickerHistory.size() >= handedCount && player.currentPosition() > 0.2 &&
+                           controller.tickerText().contains(u"铃声"_s);
                 },
                 kGiveUpMs);
         }
@@ -153,7 +155,7 @@ void PlaylistFaultsTest::nextLinePlays()
     rig.controller.playOccasion(1, u"坏列表"_s, kSequential, 30000);
     QVERIFY(rig.toneHeard(2));
     QCOMPARE(rig.handed(), QStringList({shown(line), shown(m_tone)}));
-    QCOMPARE(rig.form.currentTask, u"坏列表"_s);
+    QCOMPARE(rig.controller.currentTaskText(), u"坏列表"_s);
     // The player says why, for the play record; the rest differ with the demuxer.
     QFETCH(QString, reason);
     QVERIFY2(!rig.player.failureReason().isEmpty(), qPrintable(line));

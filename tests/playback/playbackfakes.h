@@ -1,7 +1,6 @@
 #pragma once
 
 #include "mediaplayer.h"
-#include "playbackform.h"
 #include "simulatedtime.h"
 
 #include <QList>
@@ -73,54 +72,4 @@ private:
     QString m_url;
     bool m_open = false;
     qint64 m_startedMs = 0;
-};
-
-// The main form's controls as plain values.
-class FakePlaybackForm final : public PlaybackForm
-{
-public:
-    QStringList lines;
-    int selected = -1;
-    bool modes[3] = {false, false, false};
-    QString currentTask;
-    QStringList tickerTexts{QStringLiteral("welcome")};
-    QList<quint32> tickerColours{0};
-    int slider = -1;
-    QString label;
-    QStringList toChoose;
-    QList<bool> updateToggles;
-
-    int playlistCount() const override { return static_cast<int>(lines.size()); }
-    QString playlistLine(int row) const override { return lines.value(row); }
-    void clearPlaylist() override
-    {
-        lines.clear();
-        selected = -1;
-    }
-    void appendPlaylistLine(const QString& line) override { lines << line; }
-    void removePlaylistLine(int row) override { lines.removeAt(row); }
-    void selectPlaylistLine(int row) override { selected = row; }
-    int selectedPlaylistLine() const override { return selected; }
-    void setPlaylistUpdatesEnabled(bool on) override { updateToggles << on; }
-    bool isPlayModeChecked(PlayModeRadio r) const override { return modes[static_cast<int>(r)]; }
-    void setPlayModeChecked(PlayModeRadio r, bool checked) override
-    {
-        modes[static_cast<int>(r)] = checked;
-    }
-    void setCurrentTaskText(const QString& text) override { currentTask = text; }
-    void tickerRemoveSegment(int index) override
-    {
-        if (index >= 0 && index < tickerTexts.size()) {
-            tickerTexts.removeAt(index);
-            tickerColours.removeAt(index);
-        }
-    }
-    void tickerAddSegment(const QString& text, quint32 colour) override
-    {
-        tickerTexts << text;
-        tickerColours << colour;
-    }
-    void setVolumeSlider(int value) override { slider = value; }
-    void setVolumeLabel(const QString& text) override { label = text; }
-    QStringList chooseMediaFiles() override { return toChoose; }
 };

@@ -65,7 +65,6 @@ private:
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<OutputRouter> m_router;
     std::unique_ptr<CWMPPlayer4> m_player;
-    std::unique_ptr<FakePlaybackForm> m_playbackForm;
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<Scheduler> m_scheduler;
@@ -124,13 +123,11 @@ private slots:
                                    [this] { m_router->cut(); });
         connect(m_router.get(), &OutputRouter::broadcastLost, m_player.get(),
                 &CWMPPlayer4::rerouteCurrent);
-        m_playbackForm = std::make_unique<FakePlaybackForm>();
         PlaybackController::Hooks hooks;
         hooks.setSystemVolume = [this](qint64 v) {
             m_router->setVolume(int(v));
         };
-        m_controller =
-            std::make_unique<PlaybackController>(*m_playbackForm, *m_player, *m_timers, dir, hooks);
+        m_controller = std::make_unique<PlaybackController>(*m_player, *m_timers, dir, hooks);
         m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
         m_scheduler =
             std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, m_form, *m_port, m_power);

@@ -32,11 +32,9 @@ private:
         SimulatedClock clock{0};
         ManualTimerFacility timers{clock};
         ScriptedPlayer player{clock};
-        FakePlaybackForm form;
         QList<qint64> volumes;
         std::deque<int> randoms;
-        PlaybackController controller{form,
-                                      player,
+        PlaybackController controller{player,
                                       timers,
                                       dir.path(),
                                       {[this](qint64 v) { volumes << v; },
@@ -61,6 +59,22 @@ private:
             }
         }
         bool taskTimerArmed() const { return timers.isArmed(PlaybackController::kTaskStepTimer); }
+        bool modeIs(PlayModeRadio mode) const { return controller.playMode() == mode; }
+        // The ticker as the form shows it: each item played replaces its first segment.
+        QStringList tickerTexts;
+        QList<quint32> tickerColours;
+        Rig()
+        {
+            QObject::connect(&controller, &PlaybackController::tickerTextChanged,
+                             [this](const QString& text, quint32 colour) {
+                                 if (!tickerTexts.isEmpty()) {
+                                     tickerTexts.removeFirst();
+                                     tickerColours.removeFirst();
+                                 }
+                                 tickerTexts << text;
+                                 tickerColours << colour;
+                             });
+        }
     };
 
 private slots:
@@ -70,20 +84,20 @@ private slots:
     {
         Rig rig;
         rig.playlist(u"早操"_s, {kX, kY}, kMinute);
-        rig.form.tickerTexts = {u"welcome"_s};
+        rig.tickerTexts = {u"welcome"_s};
+        rig.tickerColours = {0};
         rig.controller.playOccasion(1, u"早操"_s, kSequential, 50000);
         QCOMPARE(rig.player.opened, QStringList{kX});
         QCOMPARE(rig.player.openedAtMs, QList<qint64>{0});
-        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
-        QVERIFY(rig.form.modes[0] && !rig.form.modes[1] && !rig.form.modes[2]);
+        QCOMPARE(rig.controller.playlist(), QStringList({kY, kX}));
+        QVERIFY(rig.modeIs(PlayModeRadio::Sequential));
         QVERIFY(rig.player.autoStart);
-        QCOMPARE(rig.form.currentTask, u"早操"_s);
+        QCOMPARE(rig.controller.currentTaskText(), u"早操"_s);
         const QString pad(16, u' ');
-        QCOMPARE(rig.form.tickerTexts, QStringList{pad + u"X"_s + pad});
-        QCOMPARE(rig.form.tickerColours, QList<quint32>{0x0080FF});
+        QCOMPARE(rig.tickerTexts, QStringList{pad + u"X"_s + pad});
+        QCOMPARE(rig.tickerColours, QList<quint32>{0x0080FF});
         QCOMPARE(rig.volumes, QList<qint64>{50000});
-        QCOMPARE(rig.form.slider, 50000);
-        QCOMPARE(rig.form.label, u"50000"_s);
+        QCOMPARE(rig.controller.shownVolume(), 50000);
         // The 3-second check is only a guard.
         QCOMPARE(rig.timers.period(PlaybackController::kTaskStepTimer), 3000);
     }
@@ -110,10 +124,10 @@ private slots:
         rig.runUntil(10 * kMinute);
         QCOMPARE(rig.player.opened, lines);
         QTEST(rig.player.openedAtMs, "openedAt");
-        QCOMPARE(rig.form.lines, lines);
+        QCOMPARE(rig.controller.playlist(), lines);
         QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 0);
         QVERIFY(!rig.taskTimerArmed());
-        QCOMPARE(rig.form.currentTask, QString());
+        QCOMPARE(rig.controller.currentTaskText(), QString());
     }
 
     void loopGoesOnWithoutAGap()
@@ -134,8 +148,8 @@ private slots:
         rig.controller.playOccasion(1, u"t"_s, kRandom, 1);
         rig.runUntil(2 * kMinute);
         QCOMPARE(rig.player.opened, QStringList({kY, kY, kX}));
-        QCOMPARE(rig.form.selected, 0);
-        QCOMPARE(rig.form.lines, QStringList({kX, kY, kZ}));
+        QCOMPARE(rig.controller.selectedLine(), 0);
+        QCOMPARE(rig.controller.playlist(), QStringList({kX, kY, kZ}));
     }
 
     void modeSwitchMidRunTakesEffectAtTheNextLine()
@@ -143,8 +157,7 @@ private slots:
         Rig rig;
         rig.playlist(u"t"_s, {kX, kY}, kMinute);
         rig.controller.playOccasion(1, u"t"_s, kSequential, 1);
-        rig.form.modes[0] = false;
-        rig.form.modes[1] = true; // the user clicks "循环播放"
+        rig.controller.setPlayMode(PlayModeRadio::Loop); // the user clicks "循环播放"
         rig.runUntil(20 * kMinute - 1);
         QCOMPARE(rig.player.opened.size(), 20);
         QCOMPARE(rig.controller.stepIndex(PlaybackController::StepKind::Task), 1);
@@ -154,9 +167,9 @@ private slots:
     {
         Rig rig;
         rig.playlist(u"t"_s, {kX}, kMinute);
-        rig.form.modes[1] = true;
+        rig.controller.setPlayMode(PlayModeRadio::Loop);
         rig.controller.playOccasion(1, u"t"_s, u"乱序"_s, 1);
-        QVERIFY(!rig.form.modes[0] && rig.form.modes[1] && !rig.form.modes[2]);
+        QVERIFY(rig.modeIs(PlayModeRadio::Loop));
         QCOMPARE(rig.player.opened, QStringList{kX});
     }
 
@@ -168,7 +181,7 @@ private slots:
         rig.controller.playOccasion(1, u"a"_s, kSequential, 1);
         rig.runUntil(10000);
         rig.controller.playOccasion(2, u"b"_s, kLoop, 2);
-        QCOMPARE(rig.form.lines, QStringList{kZ});
+        QCOMPARE(rig.controller.playlist(), QStringList{kZ});
         QCOMPARE(rig.player.opened, QStringList({kX, kZ}));
         QCOMPARE(rig.player.openedAtMs.last(), 10000);
         QCOMPARE(rig.volumes.last(), 2);
@@ -180,7 +193,7 @@ private slots:
         rig.controller.playOccasion(1, u"none"_s, kLoop, 1);
         rig.runUntil(10000);
         QVERIFY(rig.player.opened.isEmpty());
-        QVERIFY(rig.form.lines.isEmpty());
+        QVERIFY(rig.controller.playlist().isEmpty());
     }
 
     void failingLinesAreSkippedAtOnce()
@@ -229,9 +242,9 @@ private slots:
         rig.controller.resumeOccasion(1, u"music"_s, kSequential, 30000);
         QCOMPARE(rig.player.opened, QStringList({kX, kZ, kX}));
         QCOMPARE(rig.player.openedFromSecs.last(), 20.001);
-        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
+        QCOMPARE(rig.controller.playlist(), QStringList({kY, kX}));
         QCOMPARE(rig.volumes.last(), 30000);
-        QCOMPARE(rig.form.currentTask, u"music"_s);
+        QCOMPARE(rig.controller.currentTaskText(), u"music"_s);
         // The rest of the pass follows: Y once, then nothing.
         rig.runUntil(10 * kMinute);
         QCOMPARE(rig.player.opened, QStringList({kX, kZ, kX, kY}));
@@ -264,13 +277,13 @@ private slots:
         rig.controller.prepareOccasion(1, u"铃"_s, kSequential);
         QCOMPARE(rig.player.opened, QStringList{kX});
         QVERIFY(!rig.player.autoStart);
-        QVERIFY(rig.form.tickerTexts.isEmpty() || !rig.form.tickerTexts.last().contains(u"X"_s));
+        QVERIFY(rig.tickerTexts.isEmpty() || !rig.tickerTexts.last().contains(u"X"_s));
         rig.runUntil(300);
         rig.controller.playOccasion(1, u"铃"_s, kSequential, 40000);
         QCOMPARE(rig.player.opened, QStringList{kX});
         QCOMPARE(rig.player.unpaused, QList<qint64>{300});
         QCOMPARE(rig.volumes, QList<qint64>{40000});
-        QCOMPARE(rig.form.lines, QStringList({kY, kX}));
+        QCOMPARE(rig.controller.playlist(), QStringList({kY, kX}));
         rig.runUntil(300 + kMinute);
         QCOMPARE(rig.player.opened, QStringList({kX, kY}));
         QCOMPARE(rig.player.openedAtMs.last(), 300 + kMinute);
@@ -306,8 +319,7 @@ private slots:
         rig.playlist(u"t"_s, {kX}, kMinute);
         rig.controller.playOccasion(1, u"t"_s, kLoop, volume);
         QCOMPARE(rig.volumes, QList<qint64>{applied});
-        QCOMPARE(rig.form.slider, applied);
-        QCOMPARE(rig.form.label, QString::number(applied));
+        QCOMPARE(rig.controller.shownVolume(), applied);
     }
 
     void manualPlayAndStops()
@@ -319,7 +331,7 @@ private slots:
         QVERIFY(!rig.taskTimerArmed());
         QCOMPARE(rig.timers.period(PlaybackController::kManualStepTimer), 3000);
         QCOMPARE(rig.player.opened, QStringList({kX, kY}));
-        QCOMPARE(rig.form.currentTask, u"手动播放"_s);
+        QCOMPARE(rig.controller.currentTaskText(), u"手动播放"_s);
         QCOMPARE(rig.volumes.last(), 60000);
 
         rig.controller.StopPlayback();
@@ -332,20 +344,17 @@ private slots:
     void manualAddAndDelete()
     {
         Rig rig;
-        rig.form.lines = {kX};
-        rig.form.toChoose = {kY, kZ};
-        rig.controller.addManualFiles();
-        QCOMPARE(rig.form.lines, QStringList({kX, kY, kZ}));
-        QCOMPARE(rig.form.updateToggles, QList<bool>({false, true}));
-        rig.form.toChoose.clear();
-        rig.controller.addManualFiles();
-        QCOMPARE(rig.form.lines.size(), 3);
+        rig.controller.addManualFiles({kX});
+        rig.controller.addManualFiles({kY, kZ});
+        QCOMPARE(rig.controller.playlist(), QStringList({kX, kY, kZ}));
+        rig.controller.addManualFiles({}); // the chooser cancelled
+        QCOMPARE(rig.controller.playlist().size(), 3);
 
         rig.controller.deleteSelectedLine(); // nothing selected
-        QCOMPARE(rig.form.lines.size(), 3);
-        rig.form.selected = 1;
+        QCOMPARE(rig.controller.playlist().size(), 3);
+        rig.controller.selectLine(1);
         rig.controller.deleteSelectedLine();
-        QCOMPARE(rig.form.lines, QStringList({kX, kZ}));
+        QCOMPARE(rig.controller.playlist(), QStringList({kX, kZ}));
         QVERIFY(rig.player.opened.isEmpty());
     }
 

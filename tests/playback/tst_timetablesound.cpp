@@ -121,8 +121,7 @@ private slots:
         });
         WallClockRig::Surroundings around;
         CWMPPlayer4 player({PlayerBackend::SoundServer});
-        FakePlaybackForm playbackForm;
-        PlaybackController controller(playbackForm, player, around.timers, dir);
+        PlaybackController controller(player, around.timers, dir);
         PlaybackPortAdapter port(controller, player);
         Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
         scheduler.start();
