@@ -1,6 +1,7 @@
 #include "backupcommands.h"
 
 #include "backup.h"
+#include "ini/savefailure.h"
 #include "userprompts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +20,8 @@ void BackupCommands::backupTasks()
         m_prompts.inform(m_window, u"Tavolet"_s, u"已备份定时播放任务"_s);
     else
         m_prompts.warn(m_window, u"Tavolet"_s,
-                       u"备份定时播放任务没有完成,有文件未能复制到所选目录."_s);
+                       SaveFailureMessage(u"备份的文件"_s,
+                                          u"备份定时播放任务没有完成,有文件未能复制到所选目录."_s));
 }
 
 void BackupCommands::importTasks()
@@ -28,11 +30,14 @@ void BackupCommands::importTasks()
     if (folder.isEmpty())
         return;
     const bool copied = CopyIniFiles(folder, m_dataDir);
+    const SaveFailure failure = lastSaveFailure(); // before the reload reads the files
     // Also after a partial copy: what is shown and scheduled is what the folder now holds.
     if (m_reload)
         m_reload();
     if (copied)
         m_prompts.inform(m_window, u"Tavolet"_s, u"已导入定时播放任务"_s);
     else
-        m_prompts.warn(m_window, u"Tavolet"_s, u"导入定时播放任务没有完成,有文件未能复制."_s);
+        m_prompts.warn(m_window, u"Tavolet"_s,
+                       SaveFailureMessage(u"导入的文件"_s, failure,
+                                          u"导入定时播放任务没有完成,有文件未能复制."_s));
 }

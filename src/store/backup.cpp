@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "ini/atomicfile.h"
+#include "ini/savefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QSet>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,22 +35,41 @@ bool copyFile(const QString& from, const QString& to)
     if (!source.isEmpty() && source == identity(to))
         return true; // the same file: it already holds what a copy would give
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        recordSaveFailure(from, SaveFailure::Unreadable);
         return false;
+    }
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    if (in.error() != QFileDevice::NoError) {
+        recordSaveFailure(from, EIO);
         return false;
-    return writeFileAtomically(to, bytes);
+    }
+    return writeFileAtomically(to, bytes); // records its own failure
 }
 
 // `skip` holds the destination root and the source folders above this one: entering one of
 // them again would copy a tree into itself or follow a link loop.
+// The folder `to`, made when missing; a failure is recorded with the reason.
+bool makeFolder(const QString& to)
+{
+    if (::mkdir(QFile::encodeName(to).constData(), 0777) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST && QFileInfo(to).isDir())
+        return true;
+    recordSaveFailure(to, error == EEXIST ? ENOTDIR : error);
+    return false;
+}
+
 bool copyFolder(const QString& from, const QString& to, QSet<QString> skip, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth) {
+        recordSaveFailure(to, ELOOP);
         return false;
+    }
     skip.insert(identity(from));
-    QDir().mkdir(to);
+    if (!makeFolder(to))
+        return false;
     const QFileInfoList entries =
         QDir(from).entryInfoList({u"*.ini"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
                                                    QDir::Hidden | QDir::System);
@@ -69,9 +91,12 @@ bool copyFolder(const QString& from, const QString& to, QSet<QString> skip, int 
 
 bool CopyIniFiles(const QString& from, const QString& to)
 {
-    if (!QFileInfo(from).isDir())
+    if (!QFileInfo(from).isDir()) {
+        recordSaveFailure(from, ENOENT);
         return false;
-    QDir().mkdir(to);
+    }
+    if (!makeFolder(to))
+        return false;
     QSet<QString> skip;
     if (const QString dest = identity(to); !dest.isEmpty())
         skip.insert(dest);
