@@ -236,6 +236,9 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
                        u"播放任务名称不能用作文件名,请不要使用 \\ / : * ? \" < > | 等字符,"
                        u"也不要使用 song、date、复选控制、定时器时间设置 等名称,名称也不能过长."_s);
         break;
+    case TaskEditor::NameCheck::TooLong:
+        m_prompts.warn(this, caption, TaskEditor::tooLongMessage(m_name->text()));
+        break;
     }
     m_name->setFocus();
     return false;

@@ -6,6 +6,10 @@
 #include "tasklistaccess.h"
 #include "taskname.h"
 
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
 TaskEditor::TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list)
     : m_dataDir(std::move(dataDir)), m_table(table), m_list(list)
 {}
@@ -27,6 +31,8 @@ TaskEditor::NameCheck TaskEditor::checkNewName(const QString& name) const
 {
     if (name.isEmpty())
         return NameCheck::Empty;
+    if (TaskNameTooLong(name))
+        return NameCheck::TooLong;
     if (!IsValidTaskName(name))
         return NameCheck::Unsafe;
     return nameHeldByOther(name, -1) ? NameCheck::Duplicate : NameCheck::Ok;
@@ -36,12 +42,53 @@ TaskEditor::NameCheck TaskEditor::checkChangedName(int filePosition, const QStri
 {
     if (name.isEmpty())
         return NameCheck::Ok;
+    if (TaskNameTooLong(name))
+        return NameCheck::TooLong;
     if (!IsValidTaskName(name))
         return NameCheck::Unsafe;
     // A task keeps its own name even where a hand-edited file gave another task the same one.
     if (TrimmedTaskName(name) == TrimmedTaskName(storedTask(filePosition).Name))
         return NameCheck::Ok;
     return nameHeldByOther(name, filePosition) ? NameCheck::Duplicate : NameCheck::Ok;
+}
+
+namespace {
+
+QString lengthOf(const QString& name)
+{
+    const QString trimmed = TrimmedTaskName(name);
+    return u"%1 个字，%2 个字节"_s.arg(trimmed.size()).arg(QFile::encodeName(trimmed).size());
+}
+
+} // namespace
+
+QString TaskEditor::tooLongMessage(const QString& name)
+{
+    return u"播放任务名称不能用作文件名。任务名称太长：最多 %1 个汉字（或 %2 个英文字母、数字），"
+           u"这个名称有 %3。播放列表保存在以任务名称命名的文件中，这台电脑的文件名最多 255 个字节。"_s
+               .arg(kMaxTaskNameHanzi)
+               .arg(kMaxTaskNameBytes)
+               .arg(lengthOf(name));
+}
+
+QString TaskEditor::unstorablePlaylistsMessage(const QList<TaskRecord>& tasks)
+{
+    QStringList names;
+    for (const TaskRecord& task : tasks) {
+        if (TaskNameTooLong(task.Name) && !names.contains(task.Name))
+            names.append(task.Name);
+    }
+    if (names.isEmpty())
+        return {};
+    QStringList lines{u"下列播放任务的播放列表不能保存在这台电脑上："_s};
+    for (const QString& name : names)
+        lines << u"“%1”（%2）"_s.arg(TrimmedTaskName(name), lengthOf(name));
+    lines << u"原因: 任务名称太长。播放列表保存在以任务名称命名的文件中，这台电脑的文件名最多 255 "
+             u"个字节，任务名称最多 %1 个汉字（或 %2 个英文字母、数字）；Windows 允许更长的名称。"_s
+                 .arg(kMaxTaskNameHanzi)
+                 .arg(kMaxTaskNameBytes)
+          << u"这些任务播放时没有歌曲。请修改这些任务，把名称改短，再重新选择要播放的文件。"_s;
+    return lines.join(u'\n');
 }
 
 TaskRecord TaskEditor::storedTask(int filePosition) const

@@ -20,6 +20,7 @@ public:
         Ok,
         Empty,
         Unsafe,
+        TooLong, // its playlist file name would be longer than a file name can be here
         Duplicate
     };
     // TaskMoved: the task file no longer holds the shown task at its position (another window
@@ -40,8 +41,15 @@ public:
 
     // A new task's name: not empty, usable as a playlist file name, not held by another task.
     NameCheck checkNewName(const QString& name) const;
-    // A changed task's name: its own stored name is always accepted, and so is an empty one.
+    // A changed task's name: its own stored name is accepted (unless it is too long to name a
+    // playlist file here), and so is an empty one.
     NameCheck checkChangedName(int filePosition, const QString& name) const;
+
+    // Why a name is refused as TooLong, with the limit ("任务名称太长：最多 83 个汉字…").
+    static QString tooLongMessage(const QString& name);
+    // The tasks whose playlists cannot be stored on this system because their names are too
+    // long (a task file from Windows), named with what to do; empty when there is none.
+    static QString unstorablePlaylistsMessage(const QList<TaskRecord>& tasks);
 
     // The task at a position of the task file as stored now; empty when there is none.
     TaskRecord storedTask(int filePosition) const;

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
@@ -166,11 +167,21 @@ void CTavoletView::OnInitialUpdate()
     // The engine's first read shows everything it loaded, before the scheduler's first second.
     connect(m_env.session, &DataSession::changed, this, &CTavoletView::showChanged);
     m_engine->start();
+    warnOfUnstorablePlaylists();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
     // Every control has its place now (the group's check box sits on its group box).
     setMinimumSize(formSize());
     m_stretch.capture(m_taskList->list(), findChild<QWidget*>(u"idc1037"_s), m_playback->ticker());
+}
+
+// A task file from Windows may name tasks whose playlists cannot be stored here: said once the
+// window is up, never left to be found out when a task plays without its songs.
+void CTavoletView::warnOfUnstorablePlaylists()
+{
+    const QString why = TaskEditor::unstorablePlaylistsMessage(m_env.session->tasks().slotList());
+    if (!why.isEmpty())
+        QTimer::singleShot(0, this, [this, why] { m_env.prompts->warn(this, u"Tavolet"_s, why); });
 }
 
 void CTavoletView::resizeEvent(QResizeEvent* event)

@@ -111,6 +111,7 @@ protected:
 
 private:
     void createOptionBoxes();
+    void warnOfUnstorablePlaylists();
     void setUpTicker();
     void setUpToolTips();
     // What the session reloaded or an edit changed, shown by the controls that show it.

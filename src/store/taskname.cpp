@@ -27,6 +27,11 @@ bool FitsFileName(const QString& fileName)
     return QFile::encodeName(fileName).size() <= kMaxFileNameBytes;
 }
 
+bool TaskNameTooLong(QStringView name)
+{
+    return !FitsFileName(givenBack(name).toString() + u".ini"_s);
+}
+
 QString TrimmedTaskName(QStringView name)
 {
     return givenBack(name).toString();

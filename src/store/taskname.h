@@ -17,3 +17,13 @@ bool IsValidTaskName(QStringView name);
 
 // Whether a file name (without folder) fits the file system: at most 255 bytes.
 bool FitsFileName(const QString& fileName);
+
+// The longest task name whose playlist file "<name>.ini" fits a file name here: 251 bytes of
+// UTF-8, which is 83 Chinese characters. Windows counts 255 UTF-16 units, so a task file from
+// Windows may hold longer names; their playlists cannot be stored on this system.
+inline constexpr int kMaxTaskNameBytes = 255 - 4;
+inline constexpr int kMaxTaskNameHanzi = kMaxTaskNameBytes / 3;
+
+// Whether the trimmed name is longer than kMaxTaskNameBytes, so that IsValidTaskName refuses
+// it for that reason.
+bool TaskNameTooLong(QStringView name);

@@ -270,6 +270,11 @@ private slots:
         QTest::newRow("option file stem") << u"复选控制"_s << unsafe;
         QTest::newRow("quoted stem") << u"'date'"_s << unsafe;
         QTest::newRow("too long for a file name") << QString(100, u'早') << unsafe;
+        // Legal on Windows (255 UTF-16 units), 274 bytes of file name here.
+        QTest::newRow("90 Chinese characters") << QString(90, u'铃')
+                                               << u"播放任务名称不能用作文件名。任务名称太长：最多 "
+                                                  u"83 个汉字（或 251 个英文字母、数字），"
+                                                  u"这个名称有 90 个字，270 个字节。"_s;
     }
     void refusedNamesWriteNothing()
     {

@@ -178,6 +178,9 @@ private slots:
         QTest::newRow("another task's") << u"一日"_s << u"已有同名的播放任务"_s;
         QTest::newRow("unsafe") << u"a*b"_s << u"播放任务名称不能用作文件名"_s;
         QTest::newRow("holiday file stem") << u"Date"_s << u"播放任务名称不能用作文件名"_s;
+        QTest::newRow("84 Chinese characters") << QString(84, u'操')
+                                               << u"播放任务名称不能用作文件名。任务名称太长：最多 "
+                                                  u"83 个汉字"_s;
     }
     void refusedNamesWriteNothing()
     {

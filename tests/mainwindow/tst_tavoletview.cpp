@@ -64,6 +64,7 @@ private slots:
     void nextActionInTheStatusBarAndTray();
     void outsideChangesReachTheListsAndTheScheduler();
     void holidayEditKeepsWhatAnotherProgramWrote();
+    void startUpNamesTasksWhosePlaylistsCannotBeStored();
 };
 
 void TestTavoletView::init()
@@ -372,6 +373,25 @@ void TestTavoletView::holidayEditKeepsWhatAnotherProgramWrote()
     QCOMPARE(LoadHolidays(dir, reread),
              (QStringList{u"2027-02-06"_s, u"2027-05-01"_s, u"2027-10-01"_s}));
     QCOMPARE(view->holidayTable().entries(), reread.entries());
+}
+
+// A task file from Windows, where a name of 88 Chinese characters is a legal file name.
+void TestTavoletView::startUpNamesTasksWhosePlaylistsCannotBeStored()
+{
+    const QString longName =
+        u"第二节课后全校师生统一做眼保健操和广播体操"_s.repeated(4) + u"每天都做"_s;
+    QCOMPARE(longName.size(), 88);
+    QVERIFY(WriteTaskFile(m_dir->path(), {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
+                                          task(longName, u"10:00:00"_s, u"每天"_s)}));
+    auto view = makeView();
+    QTRY_COMPARE(m_prompts.informed.size(), 1);
+    const QString& message = m_prompts.informed.front();
+    QVERIFY2(message.startsWith(u"下列播放任务的播放列表不能保存在这台电脑上：\n“"_s + longName +
+                                u"”（88 个字，264 个字节）\n原因: 任务名称太长。"_s),
+             qPrintable(message));
+    QVERIFY(message.contains(u"任务名称最多 83 个汉字"_s));
+    QVERIFY(!message.contains(u"早操"_s));
+    QCOMPARE(view->taskList()->rowCount(), 2); // the task itself is kept and shown
 }
 
 QTEST_MAIN(TestTavoletView)
