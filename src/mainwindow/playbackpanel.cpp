@@ -117,7 +117,11 @@ void PlaybackPanel::show(PlaybackController& controller)
                 m_ticker->RemoveSegment(0);
                 m_ticker->AddSegment(text, QColor::fromRgb(colour));
             });
+    // A task's preset volume moves the slider and the number; without a volume control (the
+    // slider itself is disabled then) they keep saying that there is none.
     connect(&controller, &PlaybackController::volumeShown, this, [this](int volume) {
+        if (m_volumeSlider && !m_volumeSlider->isEnabledTo(m_volumeSlider->parentWidget()))
+            return;
         if (m_volumeSlider)
             m_volumeSlider->setValue(volume);
         if (m_volumeLabel)

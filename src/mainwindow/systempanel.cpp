@@ -66,8 +66,15 @@ void SystemPanel::restoreVolume()
     const QSignalBlocker blocker(m_volume);
     m_volume->setRange(0, 65535);
     const qint64 volume = GetSystemVolume();
+    // Without a volume control (no sound card, no sound server) there is nothing to show or
+    // set; tasks play all the same.
+    const bool mixer = volume >= 0;
     m_volume->setValue(static_cast<int>(std::clamp<qint64>(volume, 0, 65535)));
-    m_volumeLabel->setText(QString::number(static_cast<quint32>(volume)));
+    m_volume->setEnabled(mixer);
+    m_volumeLabel->setText(mixer ? QString::number(volume) : u"—"_s);
+    const QString tip = mixer ? QString() : u"找不到系统音量控制"_s;
+    m_volume->setToolTip(tip);
+    m_volumeLabel->setToolTip(tip);
 }
 
 void SystemPanel::setShutdownTime()

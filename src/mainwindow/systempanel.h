@@ -37,7 +37,8 @@ public:
 
     // Shows the shutdown time the session holds, on today's date, in the picker.
     void restoreShutdownTime(qint64 nowSecs);
-    // Range 0..65535 and the current system volume; -1 (no mixer) shows as 4294967295.
+    // Range 0..65535 and the current system volume; without a mixer the label shows "—" with
+    // the tip "找不到系统音量控制" and the slider is disabled.
     void restoreVolume();
 
     // 1075: the picker's time of day becomes the shutdown time and is stored.

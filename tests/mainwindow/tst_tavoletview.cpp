@@ -9,6 +9,7 @@
 #include "mainframe.h"
 #include "options.h"
 #include "playbackpanel.h"
+#include "playlist.h"
 #include "productinfo.h"
 #include "schedulertimers.h"
 #include "shutdowntime.h"
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -65,6 +67,7 @@ private slots:
     void outsideChangesReachTheListsAndTheScheduler();
     void holidayEditKeepsWhatAnotherProgramWrote();
     void startUpNamesTasksWhosePlaylistsCannotBeStored();
+    void noMixerSaysSoAndTasksPlay();
 };
 
 void TestTavoletView::init()
@@ -103,8 +106,8 @@ void TestTavoletView::initialUpdateRestoresEveryState()
 
     QCOMPARE(view->system()->shutdownTime(), u"22:30:00"_s);
     QCOMPARE(view->system()->shutdownPicker()->time(), QTime(22, 30));
-    // No sound server in this test: the mixer cannot be read.
-    QCOMPARE(view->system()->volumeLabel()->text(), u"4294967295"_s);
+    // No sound server in this test: the mixer cannot be read (see noMixerSaysSoAndTasksPlay).
+    QCOMPARE(view->system()->volumeLabel()->text(), u"—"_s);
     QCOMPARE(view->system()->volumeSlider()->maximum(), 65535);
 
     QCOMPARE(view->taskList()->rowCount(), 2);
@@ -392,6 +395,32 @@ void TestTavoletView::startUpNamesTasksWhosePlaylistsCannotBeStored()
     QVERIFY(message.contains(u"任务名称最多 83 个汉字"_s));
     QVERIFY(!message.contains(u"早操"_s));
     QCOMPARE(view->taskList()->rowCount(), 2); // the task itself is kept and shown
+}
+
+// No sound server here, so no volume control: 系统音量 says so instead of a number, its slider
+// is disabled, and a task with a preset volume starts all the same and leaves them so.
+void TestTavoletView::noMixerSaysSoAndTasksPlay()
+{
+    QVERIFY(WriteTaskFile(
+        m_dir->path(),
+        {TaskRecord{
+            u"午铃"_s, u"10:30:00"_s, u"10:30:10"_s, u"30000"_s, u"每天"_s, u"顺序播放"_s, {}}}));
+    QVERIFY(WritePlaylist(m_dir->path(), u"午铃"_s, {m_dir->filePath(u"bell.wav"_s)}));
+    QVERIFY(WriteOption(m_dir->path(), u"是否使用设定的音量"_s, true));
+    auto view = makeView();
+    QLabel* label = view->system()->volumeLabel();
+    QSlider* slider = view->system()->volumeSlider();
+    QCOMPARE(label->text(), u"—"_s);
+    QCOMPARE(label->toolTip(), u"找不到系统音量控制"_s);
+    QCOMPARE(slider->toolTip(), u"找不到系统音量控制"_s);
+    QVERIFY(!slider->isEnabled());
+
+    m_timers->advanceBy(1500); // the timetable's first second
+    m_timers->advanceTo(QDateTime(QDate(2026, 12, 24), QTime(10, 30, 0, 500)).toMSecsSinceEpoch());
+    QCOMPARE(view->playback()->playlistCount(), 1); // the task started
+    QCOMPARE(view->playback()->playlistLine(0), m_dir->filePath(u"bell.wav"_s));
+    QCOMPARE(label->text(), u"—"_s);
+    QVERIFY(!slider->isEnabled());
 }
 
 QTEST_MAIN(TestTavoletView)
