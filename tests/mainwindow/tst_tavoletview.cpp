@@ -417,8 +417,8 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
 
     m_timers->advanceBy(1500); // the timetable's first second
     m_timers->advanceTo(QDateTime(QDate(2026, 12, 24), QTime(10, 30, 0, 500)).toMSecsSinceEpoch());
-    QCOMPARE(view->playback()->playlistCount(), 1); // the task started
-    QCOMPARE(view->playback()->playlistLine(0), m_dir->filePath(u"bell.wav"_s));
+    QCOMPARE(view->playback()->playlist()->count(), 1); // the task started
+    QCOMPARE(view->playback()->playlist()->item(0)->text(), m_dir->filePath(u"bell.wav"_s));
     QCOMPARE(label->text(), u"—"_s);
     QVERIFY(!slider->isEnabled());
 }
