@@ -14,10 +14,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-HeadlessProgram::HeadlessProgram(QString dataDir)
+HeadlessProgram::HeadlessProgram(EngineEnvironment environment)
 {
-    EngineEnvironment environment;
-    environment.dataDir = std::move(dataDir);
     environment.playerOptions.backend = PlayerBackend::SoundServer;
     environment.face = u"无窗口"_s;
     m_engine = std::make_unique<Engine>(std::move(environment));
@@ -33,6 +31,9 @@ HeadlessProgram::~HeadlessProgram()
 void HeadlessProgram::start()
 {
     m_engine->start();
+    // Read the media libraries in, so that the first task starts on time.
+    if (!m_engine->mediaPlayer())
+        return;
     m_warmUp = std::make_unique<PlayerWarmUp>();
     QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
 }
@@ -67,7 +68,9 @@ int runHeadless(int argc, char* argv[])
         qInfo("tavolet: stopped by signal %d", number);
         QCoreApplication::quit();
     });
-    HeadlessProgram program(dataDir);
+    EngineEnvironment environment;
+    environment.dataDir = dataDir;
+    HeadlessProgram program(environment);
     QObject::connect(&stops, &StopSignals::reloadRequested, &app,
                      [&program] { program.engine().session().reload(); });
     program.start();

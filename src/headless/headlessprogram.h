@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "engine.h"
 
 #include <memory>
 
-class Engine;
 class PlayerWarmUp;
 
 // The timetable and its playback without a window: the engine on the wall clock, the player
@@ -13,7 +12,8 @@ class PlayerWarmUp;
 class HeadlessProgram final
 {
 public:
-    explicit HeadlessProgram(QString dataDir);
+    // The environment's player, when none is given, plays into the sound server.
+    explicit HeadlessProgram(EngineEnvironment environment);
     // Stops the engine.
     ~HeadlessProgram();
 
