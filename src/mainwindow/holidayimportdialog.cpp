@@ -24,6 +24,8 @@ QString summaryText(const QString& fileName, const CalendarImport& d, const Cale
     return lines.join(u'\n');
 }
 
+constexpr int kWidth = 320;
+
 } // namespace
 
 HolidayImportDialog::HolidayImportDialog(const QString& fileName, const CalendarImport& dates,
@@ -61,5 +63,9 @@ HolidayImportDialog::HolidayImportDialog(const QString& fileName, const Calendar
     layout->addWidget(label);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    setFixedWidth(320);
+    setFixedWidth(kWidth);
+    // A wrapped label asks for the height of its text at the width it will really have, so
+    // that no line of a long summary is cut off.
+    const QMargins margins = layout->contentsMargins();
+    label->setMinimumHeight(label->heightForWidth(kWidth - margins.left() - margins.right()));
 }

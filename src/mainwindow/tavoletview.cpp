@@ -229,6 +229,12 @@ void CTavoletView::setUpToolTips()
         {CommandId::HolidayDelete, u"删除: 选择左边的一个日期，点击‘删除’按钮"}};
     for (const auto& [id, text] : tips)
         m_toolTips->addTool(findChild<QWidget*>(u"idc%1"_s.arg(id)), QString::fromUtf16(text));
+    // Without a volume control the system volume's number and slider say so in their tips.
+    for (QWidget* volume : {static_cast<QWidget*>(m_system->volumeLabel()),
+                            static_cast<QWidget*>(m_system->volumeSlider())}) {
+        if (!volume->toolTip().isEmpty())
+            m_toolTips->addTool(volume, volume->toolTip());
+    }
 }
 
 bool CTavoletView::hasCommand(int id) const

@@ -583,8 +583,9 @@ CalendarImport refused(CalendarProblem problem, int line = 0)
         result.error = u"日历文件中的日期太多，不像节假日日历，没有导入任何日期。"_s;
         break;
     case CalendarProblem::NothingFound:
-        result.error = u"这个文件中没有找到节假日或调休上班日，没有导入任何日期。"
-                       u"文件中只有具体钟点的活动(如会议)或不放假的节日，请选择节假日日历文件。"_s;
+        result.error =
+            u"这个文件中没有找到节假日或调休上班日，没有导入任何日期。"
+            u"文件中只有具体钟点的活动（如会议）或不放假的节日，请选择节假日日历文件。"_s;
         break;
     }
     return result;
@@ -757,7 +758,7 @@ QStringList calendarPreview(const QString& fileName, const CalendarImport& d,
 {
     QStringList lines{u"文件: "_s + QFileInfo(fileName).fileName()};
     if (d.readAsGb18030)
-        lines << u"文件不是 UTF-8 编码，已按 GB18030 (GBK) 编码读取。"_s;
+        lines << u"编码: GB18030 (GBK)，不是 UTF-8"_s;
     lines << u"节假日: %1 天 (新增 %2 天)"_s.arg(d.holidays.size()).arg(c.newHolidays.size())
           << u"调休上班日: %1 天 (新增 %2 天)"_s.arg(d.workdays.size()).arg(c.newWorkdays.size());
     if (!c.holidaysToWorkdays.isEmpty())
@@ -773,7 +774,6 @@ QStringList calendarPreview(const QString& fileName, const CalendarImport& d,
     if (d.skipped > 0)
         lines << u"另有 %1 个事件不是节假日或调休上班日, 未导入。"_s.arg(d.skipped);
     if (d.unmarked > 0)
-        lines << u"其中 %1 个全天事件没有放假或调休标记(如不放假的节日、节气、生日)。"_s.arg(
-            d.unmarked);
+        lines << u"其中 %1 个是没有放假标记的节日、节气或生日。"_s.arg(d.unmarked);
     return lines;
 }

@@ -413,6 +413,7 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
     QCOMPARE(label->text(), u"—"_s);
     QCOMPARE(label->toolTip(), u"找不到系统音量控制"_s);
     QCOMPARE(slider->toolTip(), u"找不到系统音量控制"_s);
+    QCOMPARE(view->toolTips()->tipText(label), u"找不到系统音量控制"_s); // the form's own tips
     QVERIFY(!slider->isEnabled());
 
     m_timers->advanceBy(1500); // the timetable's first second
