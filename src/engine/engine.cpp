@@ -8,12 +8,15 @@
 #include "outputrouter.h"
 #include "playbackcontroller.h"
 #include "playbackportadapter.h"
+#include "playerwarmup.h"
 #include "playrecord.h"
 #include "qttimerfacility.h"
 #include "recordingplayer.h"
 #include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
+
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -88,6 +91,10 @@ void Engine::start()
         m_env.session->followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_output->load();
     m_scheduler->start();
+    if (m_mpv) {
+        m_warmUp = std::make_unique<PlayerWarmUp>();
+        QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
+    }
 }
 
 void Engine::stop()

@@ -15,6 +15,7 @@ class NextAction;
 class OutputRouter;
 class PlaybackController;
 class PlaybackPortAdapter;
+class PlayerWarmUp;
 class PlayRecord;
 class PowerOffRequester;
 class RecordingPlayer;
@@ -56,7 +57,8 @@ public:
     ~Engine() override;
 
     // Records the start, loads the data, follows the folder, reads "output.conf" and starts
-    // the seconds.
+    // the seconds; then, from the event loop, reads the media libraries in with a silent
+    // item of their own, so that the first task of the day starts on time.
     void start();
     // Stops the seconds, stops playback, closes the player and records the end, in that
     // order; once.
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;
+    std::unique_ptr<PlayerWarmUp> m_warmUp;
     QString m_nextActionText;
     bool m_started = false;
     bool m_stopped = false;

@@ -3,12 +3,10 @@
 #include "datadir.h"
 #include "datasession.h"
 #include "engine.h"
-#include "playerwarmup.h"
 #include "singleinstance.h"
 #include "stopsignals.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <clocale>
 
@@ -31,11 +29,6 @@ HeadlessProgram::~HeadlessProgram()
 void HeadlessProgram::start()
 {
     m_engine->start();
-    // Read the media libraries in, so that the first task starts on time.
-    if (!m_engine->mediaPlayer())
-        return;
-    m_warmUp = std::make_unique<PlayerWarmUp>();
-    QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
 }
 
 int runHeadless(int argc, char* argv[])

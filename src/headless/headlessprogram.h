@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class PlayerWarmUp;
 
 // The timetable and its playback without a window: the engine on the wall clock, the player
 // into the sound server, the power-off through logind. It needs no display server, only the
@@ -23,7 +22,6 @@ public:
 
 private:
     std::unique_ptr<Engine> m_engine;
-    std::unique_ptr<PlayerWarmUp> m_warmUp;
 };
 
 // `tavolet --headless`: holds the data folder as the window does (a second program on the

@@ -4,14 +4,12 @@
 #include "datadir.h"
 #include "dialogunits.h"
 #include "mainframe.h"
-#include "playerwarmup.h"
 #include "productinfo.h"
 #include "singleinstance.h"
 #include "tavoletdoc.h"
 #include "tavoletview.h"
 
 #include <QApplication>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,9 +49,6 @@ bool CTavoletApp::InitInstance()
         m_frame->show();
     QObject::connect(m_instance.get(), &SingleInstance::activationRequested, m_frame.get(),
                      &CMainFrame::bringToFront);
-    // Once the window is up, read the media libraries in, so the first task starts on time.
-    m_warmUp = std::make_unique<PlayerWarmUp>();
-    QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
     return true;
 }
 

@@ -7,7 +7,6 @@ class QString;
 class CMainFrame;
 class CTavoletDoc;
 class CTavoletView;
-class PlayerWarmUp;
 class SingleInstance;
 
 // Start-up of the program: Chinese texts for Qt's own dialogs, the hold on the data folder,
@@ -36,5 +35,4 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CTavoletDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
-    std::unique_ptr<PlayerWarmUp> m_warmUp;
 };
