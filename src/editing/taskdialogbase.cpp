@@ -226,15 +226,9 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
     case TaskEditor::NameCheck::Ok:
         return true;
     case TaskEditor::NameCheck::Empty:
-        m_prompts.warn(this, caption, u"请填写播放任务名称."_s);
-        break;
     case TaskEditor::NameCheck::Duplicate:
-        m_prompts.warn(this, caption, u"已有同名的播放任务,请填写其他名称."_s);
-        break;
     case TaskEditor::NameCheck::Unsafe:
-        m_prompts.warn(this, caption,
-                       u"播放任务名称不能用作文件名,请不要使用 \\ / : * ? \" < > | 等字符,"
-                       u"也不要使用 song、date、复选控制、定时器时间设置 等名称,名称也不能过长."_s);
+        m_prompts.warn(this, caption, TaskEditor::nameCheckMessage(check));
         break;
     case TaskEditor::NameCheck::TooLong:
         m_prompts.warn(this, caption, TaskEditor::tooLongMessage(m_name->text()));
@@ -273,7 +267,7 @@ bool TaskDialogBase::acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord*
 
 QString TaskDialogBase::movedTaskMessage()
 {
-    return u"所选的播放任务已被修改或删除(可能在另一个窗口中),没有改动任何任务.请在列表中重新选择."_s;
+    return TaskEditor::movedTaskMessage();
 }
 
 bool TaskDialogBase::reportSave(TaskEditor::Result result)

@@ -10,6 +10,27 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QString TaskEditor::nameCheckMessage(NameCheck check)
+{
+    switch (check) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::Empty:
+        return u"请填写播放任务名称."_s;
+    case NameCheck::Duplicate:
+        return u"已有同名的播放任务,请填写其他名称."_s;
+    case NameCheck::Unsafe:
+        return u"播放任务名称不能用作文件名,请不要使用 \\ / : * ? \" < > | 等字符,"
+               u"也不要使用 song、date、复选控制、定时器时间设置 等名称,名称也不能过长."_s;
+    }
+    return {};
+}
+
+QString TaskEditor::movedTaskMessage()
+{
+    return u"所选的播放任务已被修改或删除(可能在另一个窗口中),没有改动任何任务.请在列表中重新选择."_s;
+}
+
 TaskEditor::TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list)
     : m_dataDir(std::move(dataDir)), m_table(table), m_list(list)
 {}

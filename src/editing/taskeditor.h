@@ -35,6 +35,11 @@ public:
 
     TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
 
+    // What the dialogs say when a name is refused; empty for Ok.
+    static QString nameCheckMessage(NameCheck check);
+    // What they say when the shown task is no longer stored where it was.
+    static QString movedTaskMessage();
+
     const QString& dataDir() const { return m_dataDir; }
     const TaskTable& table() const { return m_table; }
     TaskListAccess& list() const { return m_list; }

@@ -3,6 +3,7 @@
 #include "datadir.h"
 #include "datasession.h"
 #include "engine.h"
+#include "engineconsolebackend.h"
 #include "singleinstance.h"
 #include "stopsignals.h"
 
@@ -23,12 +24,16 @@ HeadlessProgram::HeadlessProgram(EngineEnvironment environment)
 
 HeadlessProgram::~HeadlessProgram()
 {
+    m_console.reset();
     m_engine->stop();
 }
 
 void HeadlessProgram::start()
 {
     m_engine->start();
+    // The web console serves while "网页管理.conf" switches it on, and follows that file.
+    m_console = std::make_unique<EngineConsoleBackend>(*m_engine);
+    m_console->start();
 }
 
 int runHeadless(int argc, char* argv[])

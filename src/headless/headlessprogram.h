@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class EngineConsoleBackend;
 
 // The timetable and its playback without a window: the engine on the wall clock, the player
 // into the sound server, the power-off through logind. It needs no display server, only the
@@ -22,6 +23,7 @@ public:
 
 private:
     std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<EngineConsoleBackend> m_console;
 };
 
 // `tavolet --headless`: holds the data folder as the window does (a second program on the

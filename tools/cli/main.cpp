@@ -1,3 +1,4 @@
+#include "consolecommand.h"
 #include "dumpcommand.h"
 #include "importholidayscommand.h"
 #include "logcommand.h"
@@ -18,7 +19,11 @@ void printUsage()
                "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
                "--to \"YYYY-MM-DD HH:MM:SS\"\n"
                "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n"
-               "       tavolet-cli log [--data DIR] [--day YYYY-MM-DD]\n",
+               "       tavolet-cli log [--data DIR] [--day YYYY-MM-DD]\n"
+               "       tavolet-cli console enable [--port P] [--listen ADDR] [--http] "
+               "--password-file FILE [--data DIR]\n"
+               "       tavolet-cli console disable [--data DIR]\n"
+               "       tavolet-cli console token add|remove NAME [--data DIR]\n",
                stderr);
 }
 
@@ -41,6 +46,8 @@ int main(int argc, char* argv[])
         return runImportHolidays(args);
     if (command == u"log")
         return runLog(args);
+    if (command == u"console")
+        return runConsole(args);
     printUsage();
     return 2;
 }

@@ -1,0 +1,88 @@
+#include "engineconsolebackend.h"
+
+#include "clock.h"
+#include "datasession.h"
+#include "engine.h"
+#include "playbackcontroller.h"
+#include "playrecord.h"
+#include "taskname.h"
+#include "webconsole.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+EngineConsoleBackend::EngineConsoleBackend(Engine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine)
+{
+    m_console = new WebConsole(engine.dataDir(), *this, this);
+    connect(&engine, &Engine::nextActionChanged, m_console, &WebConsole::notifyChanged);
+    connect(&engine, &Engine::outputStatusChanged, m_console, &WebConsole::notifyChanged);
+}
+
+EngineConsoleBackend::~EngineConsoleBackend()
+{
+    delete m_console;
+    m_console = nullptr;
+}
+
+void EngineConsoleBackend::start()
+{
+    m_console->start();
+}
+
+DataSession& EngineConsoleBackend::session() const
+{
+    return m_engine.session();
+}
+
+qint64 EngineConsoleBackend::nowMs() const
+{
+    return m_engine.clock().nowMs();
+}
+
+ConsoleBackend::NowPlaying EngineConsoleBackend::nowPlaying() const
+{
+    const Engine::NowPlaying n = m_engine.nowPlaying();
+    return {n.task, n.item, n.positionSecs, n.manual};
+}
+
+QString EngineConsoleBackend::nextActionText() const
+{
+    return m_engine.nextActionText();
+}
+
+QString EngineConsoleBackend::outputStatusText() const
+{
+    return m_engine.outputStatusText();
+}
+
+void EngineConsoleBackend::stopCurrent()
+{
+    m_engine.stopCurrent();
+    m_engine.playback().stopCurrentPlayback();
+    m_console->notifyChanged();
+}
+
+bool EngineConsoleBackend::playNow(const QString& taskName, QString* reason)
+{
+    const TaskTable& tasks = m_engine.session().tasks();
+    const TaskRecord* found = nullptr;
+    for (int i = 0; i < tasks.taskCount(); ++i)
+        if (TrimmedTaskName(tasks.at(i).Name) == TrimmedTaskName(taskName))
+            found = &tasks.at(i);
+    if (!found) {
+        *reason = u"没有名为“%1”的任务。"_s.arg(taskName);
+        return false;
+    }
+    // Played as the form's own playlist: a start of the timetable takes over as usual.
+    PlaybackController& playback = m_engine.playback();
+    playback.LoadTaskPlaylist(found->Name, found->Recurrence);
+    playback.manualPlay();
+    m_engine.record().add(PlayRecord::TaskStart, found->Name, u"网页：立即播放"_s);
+    m_console->notifyChanged();
+    return true;
+}
+
+void EngineConsoleBackend::record(const QString& kind, const QString& task, const QString& detail)
+{
+    m_engine.record().add(kind, task, detail);
+}
