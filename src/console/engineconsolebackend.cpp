@@ -16,6 +16,10 @@ EngineConsoleBackend::EngineConsoleBackend(Engine& engine, QObject* parent)
     m_console = new WebConsole(engine.dataDir(), *this, this);
     connect(&engine, &Engine::nextActionChanged, m_console, &WebConsole::notifyChanged);
     connect(&engine, &Engine::outputStatusChanged, m_console, &WebConsole::notifyChanged);
+    connect(&engine.playback(), &PlaybackController::currentTaskTextChanged, m_console,
+            &WebConsole::notifyChanged);
+    connect(&engine.playback(), &PlaybackController::tickerTextChanged, m_console,
+            &WebConsole::notifyChanged);
 }
 
 EngineConsoleBackend::~EngineConsoleBackend()
@@ -58,7 +62,9 @@ QString EngineConsoleBackend::outputStatusText() const
 void EngineConsoleBackend::stopCurrent()
 {
     m_engine.stopCurrent();
-    m_engine.playback().stopCurrentPlayback();
+    // What 立即播放 started is the form's own playlist, which the timetable does not hold.
+    if (m_engine.playback().playingManually())
+        m_engine.playback().StopPlayback();
     m_console->notifyChanged();
 }
 
