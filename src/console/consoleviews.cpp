@@ -1020,7 +1020,7 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
     const TaskEditor::NameCheck nameCheck =
         st.position < 0 ? editor.checkNewName(v.name) : editor.checkChangedName(pos, v.name);
     if (nameCheck != TaskEditor::NameCheck::Ok)
-        return again(TaskEditor::nameCheckMessage(nameCheck));
+        return again(TaskEditor::nameCheckMessage(nameCheck, v.name));
 
     TaskRecord row = TaskForm::formRow(v, st.position < 0 ? TaskRecord{} : shown);
     const int ownSlot = st.position < 0 ? -1 : pos;

@@ -228,10 +228,8 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
     case TaskEditor::NameCheck::Empty:
     case TaskEditor::NameCheck::Duplicate:
     case TaskEditor::NameCheck::Unsafe:
-        m_prompts.warn(this, caption, TaskEditor::nameCheckMessage(check));
-        break;
     case TaskEditor::NameCheck::TooLong:
-        m_prompts.warn(this, caption, TaskEditor::tooLongMessage(m_name->text()));
+        m_prompts.warn(this, caption, TaskEditor::nameCheckMessage(check, m_name->text()));
         break;
     }
     m_name->setFocus();

@@ -10,7 +10,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-QString TaskEditor::nameCheckMessage(NameCheck check)
+QString TaskEditor::nameCheckMessage(NameCheck check, const QString& name)
 {
     switch (check) {
     case NameCheck::Ok:
@@ -19,6 +19,8 @@ QString TaskEditor::nameCheckMessage(NameCheck check)
         return u"请填写播放任务名称."_s;
     case NameCheck::Duplicate:
         return u"已有同名的播放任务,请填写其他名称."_s;
+    case NameCheck::TooLong:
+        return tooLongMessage(name);
     case NameCheck::Unsafe:
         return u"播放任务名称不能用作文件名,请不要使用 \\ / : * ? \" < > | 等字符,"
                u"也不要使用 song、date、复选控制、定时器时间设置 等名称,名称也不能过长."_s;

@@ -36,7 +36,7 @@ public:
     TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
 
     // What the dialogs say when a name is refused; empty for Ok.
-    static QString nameCheckMessage(NameCheck check);
+    static QString nameCheckMessage(NameCheck check, const QString& name);
     // What they say when the shown task is no longer stored where it was.
     static QString movedTaskMessage();
 
