@@ -380,8 +380,8 @@ struct Candidate
     icalcomponent* event = nullptr;
     QString summary;
     Mark mark = Mark::None;
-    bool timed = false;  // at a time of day; else whole days
-    bool written = true; // whole days: dates as written (else in China's time)
+    bool timed = false; // at a time of day; else whole days
+    bool brief = false; // timed and over within a few hours: a meeting, not a working day
     int days = 1;
 };
 
@@ -410,6 +410,13 @@ bool examine(icalcomponent* event, Candidate& c)
             icaltime_is_null_time(e) || !atMidnight(s) || !atMidnight(e) || dateOf(e) <= dateOf(s);
         if (!c.timed)
             span = dateOf(s).daysTo(dateOf(e));
+        // "假期上班安排会" at 14:00 is no make-up day; 07:40-17:10 "补班（国庆节）" is. An end
+        // that is missing says nothing.
+        constexpr qint64 kWorkingDaySecs = 4 * 3600;
+        c.brief = c.timed && !icaltime_is_null_time(end) &&
+                  icaltime_as_timet_with_zone(end, end.zone) -
+                          icaltime_as_timet_with_zone(start, start.zone) <
+                      kWorkingDaySecs;
     }
     if (span > kMaxEventDays)
         return false;
@@ -426,7 +433,7 @@ struct CalendarMarks
 // What the event gives: a holiday, a make-up workday, or nothing (None).
 Mark kindOf(const Candidate& c, const CalendarMarks& marks)
 {
-    if (c.mark == Mark::Workday)
+    if (c.mark == Mark::Workday && !c.brief)
         return Mark::Workday;
     if (c.timed)
         return Mark::None; // a meeting, a lesson: no day off
@@ -695,7 +702,7 @@ CalendarImport parseCalendar(const QByteArray& ics, QDate horizon)
                 continue;
             }
             marks.daysOff = marks.daysOff || (c.mark == Mark::DayOff && !c.timed);
-            marks.workdays = marks.workdays || c.mark == Mark::Workday;
+            marks.workdays = marks.workdays || (c.mark == Mark::Workday && !c.brief);
             candidates.append(std::move(c));
         }
     }

@@ -22,9 +22,9 @@
 //   end is not after its start covers its start day. A timed event from midnight to a later
 //   midnight (as written in its time zone, a UTC time in China's time) is whole days too.
 // - Another event at a time of day gives its date in China's time (Asia/Shanghai: a floating
-//   time as written, a TZID or UTC time converted) when it marks a make-up workday; other
-//   timed events are left out and counted, like cancelled ones and events without a usable
-//   start.
+//   time as written, a TZID or UTC time converted) when it marks a make-up workday and lasts
+//   four hours or more (or has no end); other timed events (meetings, also "上班时间调整会")
+//   are left out and counted, like cancelled ones and events without a usable start.
 // - Yearly and other repeating events are expanded, up to `horizon` when the rule has no end
 //   of its own.
 // A file that is not UTF-8 is read as GB18030 (GBK, as Chinese Windows programs save it).

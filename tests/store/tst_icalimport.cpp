@@ -321,10 +321,11 @@ void TestIcalImport::publishedCalendars_data()
                                   << u"2026-02-14 2026-02-28 2026-09-20 2026-10-10"_s << 0
                                   << u"跳过 skipped: 3 "_s;
     // CATEGORIES:节假日/Holiday, 劳动节(班) with BUSY, make-up days at 07:40-17:10 in
-    // "China Standard Time", a weekly meeting, an all-day sports meeting.
+    // "China Standard Time", a weekly meeting, a meeting on make-up days, an all-day sports
+    // meeting.
     QTest::newRow("Outlook export")
         << u"outlook-2026.ics"_s << u"2026-05-01+5 2026-06-19+3 2026-10-01+7"_s
-        << u"2026-05-09 2026-09-20 2026-10-10"_s << 0 << u"跳过 skipped: 3 "_s;
+        << u"2026-05-09 2026-09-20 2026-10-10"_s << 0 << u"跳过 skipped: 4 "_s;
     // Only the make-up days are marked (春节调休); festivals and the solar term 清明 beside
     // the plain days off, 情人节 on a make-up day.
     QTest::newRow("Google export") << u"google-2026.ics"_s << u"2026-02-16+4 2026-04-05"_s
