@@ -14,7 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,12 +51,27 @@ bool localPathOf(const QString& url, QString& path)
 
 LocalPathKind probeLocalPath(const QString& path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(name.constData(), &st) != 0)
         return LocalPathKind::Missing;
-    return S_ISDIR(st.st_mode) ? LocalPathKind::Directory : LocalPathKind::Other;
+    if (S_ISDIR(st.st_mode))
+        return LocalPathKind::Directory;
+    // The player's core would wait without end in an open or a read that never returns (a
+    // FIFO nobody writes, a share that answers the lookup but not the data): both are tried
+    // here first, on the probe's own thread, where the bound of the caller gives up on them.
+    // A FIFO or a device is only opened, so that nothing of its stream is taken away.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return LocalPathKind::Other; // the core says why it cannot be played
+    if (S_ISREG(st.st_mode)) {
+        char first[4096];
+        [[maybe_unused]] const ssize_t got = ::pread(fd, first, sizeof first, 0);
+    }
+    ::close(fd);
+    return LocalPathKind::Other;
 }
 
 // The way back from a probe thread: the player clears it when it goes, so that a probe that

@@ -20,7 +20,8 @@ enum class LocalPathKind
     Other,
 };
 
-// What stat(2) says of a local path.
+// What stat(2) says of a local path, once the path has been opened and its first bytes read
+// (only opened when it is not a regular file); it does not return while either hangs.
 LocalPathKind probeLocalPath(const QString& path);
 
 // Where one item's sound goes. The local output is the backend's own (mpv's default device

@@ -23,6 +23,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -158,6 +162,32 @@ private slots:
         qInfo("resumed at %.0f Hz", pitch);
         QVERIFY2(pitch > 480 && pitch < 600, qPrintable(QString::number(pitch)));
         QCOMPARE(onset(s + 14.1, s + 14.5), -1.0);
+    }
+
+    // A line whose open never returns (a FIFO nobody writes) is given up after the bound all
+    // lines have, and the next line is heard at once.
+    void hangingLineIsGivenUpWithinTheBound()
+    {
+        const QString fifo = m_dir.filePath(u"没人写.wav"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(WritePlaylist(m_dir.path(), u"管道"_s, {fifo, m_dir.filePath(u"bell.wav"_s)}));
+        QtTimerFacility timers;
+        PlayerOptions options{PlayerBackend::SoundServer};
+        options.networkTimeoutSecs = 2.0;
+        CWMPPlayer4 player(options);
+        PlaybackController controller(player, timers, m_dir.path());
+        const double asked = nowMs() / 1000.0;
+        controller.playOccasion(1, u"管道"_s, u"顺序播放"_s, 65535);
+        waitRecorded(asked + 3.5);
+        const double heard = onset(asked, asked + 3.5);
+        qInfo("next line heard %.0f ms after the bound", (heard - asked - 2.0) * 1000);
+        QVERIFY2(heard >= asked + 2.0 - kSlack && heard < asked + 2.15,
+                 qPrintable(QString::number(heard - asked)));
+        QVERIFY(std::abs(hertz(heard + 0.2, heard + 0.8) - 880) < 15);
+        // The probe still waiting in the FIFO's open is let go.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
     }
 };
 
