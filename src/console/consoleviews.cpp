@@ -496,7 +496,7 @@ PendingImport previewImport(ConsoleBackend& backend, const QString& fileName, co
     if (p.fileName.isEmpty())
         p.fileName = u"日历.ics"_s;
     const int year = toLocalMoment(backend.nowMs() / 1000).year;
-    const CalendarImport dates = parseCalendar(ics, calendarHorizon(year));
+    const CalendarImport dates = importCalendar(ics, calendarHorizon(year));
     if (!dates.ok()) {
         p.error = dates.error;
         return p;

@@ -739,7 +739,12 @@ CalendarImport readCalendarFile(const QString& path, QDate horizon)
         return refused(CalendarProblem::Unreadable);
     if (bytes.size() > kMaxFileBytes)
         return refused(CalendarProblem::TooLarge);
-    CalendarImport result = parseCalendar(bytes, horizon);
+    return importCalendar(bytes, horizon);
+}
+
+CalendarImport importCalendar(const QByteArray& ics, QDate horizon)
+{
+    CalendarImport result = parseCalendar(ics, horizon);
     if (result.ok() && result.holidays.isEmpty() && result.workdays.isEmpty()) {
         // Read, but of no use: saying "imported" would leave the bell ringing on holidays.
         const CalendarImport nothing = refused(CalendarProblem::NothingFound);

@@ -68,8 +68,10 @@ struct CalendarImport
 QDate calendarHorizon(int currentYear);
 
 CalendarImport parseCalendar(const QByteArray& ics, QDate horizon);
-// Reads the file (at most kMaxCalendarMegabytes) and parses it. A file that gives no date at
-// all is refused as NothingFound.
+// What every import uses (the window, the command line, the web console): parseCalendar, and
+// a calendar that gives no date at all refused as NothingFound.
+CalendarImport importCalendar(const QByteArray& ics, QDate horizon);
+// Reads the file (at most kMaxCalendarMegabytes) and imports it (importCalendar).
 CalendarImport readCalendarFile(const QString& path, QDate horizon);
 
 // What an import would do to the dates the user already has: the calendar's dates that are
