@@ -103,6 +103,7 @@ int main(int argc, char** argv)
                      [&](int ms) { around.timers.setLeadMs(ms); });
     CWMPPlayer4 player(PlayerOptions{PlayerBackend::SoundServer});
     player.setRouteProvider([&] { return router.route(); }, [&] { router.cut(); });
+    player.setHeardSecsProvider([&] { return router.heardSecs(); });
     QObject::connect(&router, &OutputRouter::broadcastLost, &player, &CWMPPlayer4::rerouteCurrent);
     PlaybackController::Hooks hooks;
     hooks.setSystemVolume = [&](qint64 v) {

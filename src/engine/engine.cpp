@@ -46,12 +46,16 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     m_output = std::make_unique<OutputRouter>(dir);
     if (m_mpv) {
         m_mpv->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
+        m_mpv->setHeardSecsProvider([this] { return m_output->heardSecs(); });
         connect(m_output.get(), &OutputRouter::broadcastLost, m_mpv.get(),
                 &CWMPPlayer4::rerouteCurrent);
     }
     connect(m_output.get(), &OutputRouter::leadChanged, this,
             [this](int ms) { m_timers->setLeadMs(ms); });
     connect(m_output.get(), &OutputRouter::statusChanged, this, &Engine::outputStatusChanged);
+    // The broadcast lost or back, a damaged "output.conf": in the record as well.
+    connect(m_output.get(), &OutputRouter::statusChanged, this,
+            [this](const QString& text) { m_record->add(PlayRecord::OutputChanged, {}, text); });
     PlaybackController::Hooks hooks;
     hooks.setSystemVolume = [this](qint64 v) {
         m_output->setVolume(static_cast<int>(v));
@@ -90,6 +94,8 @@ void Engine::start()
     if (m_env.followFolder)
         m_env.session->followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_output->load();
+    if (!m_output->settingsProblem().isEmpty())
+        m_record->add(PlayRecord::OutputChanged, {}, m_output->statusText());
     m_scheduler->start();
     if (m_mpv) {
         m_warmUp = std::make_unique<PlayerWarmUp>();

@@ -4,6 +4,7 @@
 #include "datasession.h"
 #include "engine.h"
 #include "engineconsolebackend.h"
+#include "outputrouter.h"
 #include "singleinstance.h"
 #include "stopsignals.h"
 
@@ -19,7 +20,11 @@ HeadlessProgram::HeadlessProgram(EngineEnvironment environment)
     environment.face = u"无窗口"_s;
     m_engine = std::make_unique<Engine>(std::move(environment));
     QObject::connect(m_engine.get(), &Engine::outputStatusChanged, m_engine.get(),
-                     [](const QString& text) { qInfo("tavolet: %s", qPrintable(text)); });
+                     [this](const QString& text) {
+                         qInfo("tavolet: %s", qPrintable(text));
+                         if (m_engine->output().broadcasting())
+                             qInfo("tavolet: %s", qPrintable(m_engine->output().latencyText()));
+                     });
 }
 
 HeadlessProgram::~HeadlessProgram()
@@ -31,6 +36,12 @@ HeadlessProgram::~HeadlessProgram()
 void HeadlessProgram::start()
 {
     m_engine->start();
+    // What the window shows in its status bar from the start, and the broadcast's latency
+    // with the file it was read from.
+    const OutputRouter& output = m_engine->output();
+    qInfo("tavolet: %s", qPrintable(output.statusText()));
+    if (output.settings().kind == AudioOutputSettings::Kind::Broadcast)
+        qInfo("tavolet: %s", qPrintable(output.latencyText()));
     // The web console serves while "网页管理.conf" switches it on, and follows that file.
     m_console = std::make_unique<EngineConsoleBackend>(*m_engine);
     m_console->start();

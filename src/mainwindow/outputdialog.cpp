@@ -12,13 +12,14 @@
 using namespace Qt::Literals::StringLiterals;
 
 OutputDialog::OutputDialog(const AudioOutputSettings& current,
-                           const QList<std::pair<QString, QString>>& devices, int bufferMs,
-                           QWidget* parent)
+                           const QList<std::pair<QString, QString>>& devices,
+                           const AudioOutputSettings::ServerConfig& server, QWidget* parent)
     : QDialog(parent),
       m_local(new QRadioButton(AudioOutputSettings::kindText(AudioOutputSettings::Kind::Local))),
       m_broadcast(
           new QRadioButton(AudioOutputSettings::kindText(AudioOutputSettings::Kind::Broadcast))),
-      m_device(new QComboBox), m_stream(new QLineEdit), m_latency(new QSpinBox), m_error(new QLabel)
+      m_device(new QComboBox), m_stream(new QLineEdit), m_latency(new QSpinBox),
+      m_error(new QLabel), m_latencySource(new QLabel)
 {
     setObjectName(u"outputDialog"_s);
     setWindowTitle(u"声音输出"_s);
@@ -45,16 +46,26 @@ OutputDialog::OutputDialog(const AudioOutputSettings& current,
     m_latency->setRange(-1, AudioOutputSettings::kMaxLatencyMs);
     m_latency->setSingleStep(10);
     m_latency->setSuffix(u" 毫秒"_s);
-    const int automatic = bufferMs >= 0 ? bufferMs : AudioOutputSettings::kDefaultLatencyMs;
+    const int automatic =
+        server.bufferMs >= 0 ? server.bufferMs : AudioOutputSettings::kDefaultLatencyMs;
     m_latency->setSpecialValueText(u"按 snapserver 配置（%1 毫秒）"_s.arg(automatic));
+    m_latencySource->setObjectName(u"outputLatencySource"_s);
+    m_latencySource->setWordWrap(true);
+    m_latencySource->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_latencySource->setText(
+        (server.bufferMs >= 0
+             ? u"snapserver 配置的 buffer 为 %1 毫秒：%2（%3）"_s.arg(automatic)
+             : u"snapserver 配置未设 buffer，按默认 %1 毫秒：%2（%3）"_s.arg(automatic))
+            .arg(server.path, server.origin));
     m_latency->setValue(current.latencyMs < 0 ? -1 : current.latencyMs);
 
     auto* broadcastForm = new QFormLayout;
     broadcastForm->addRow(u"广播流地址:"_s, m_stream);
     broadcastForm->addRow(u"延迟:"_s, m_latency);
+    broadcastForm->addRow(QString(), m_latencySource);
     auto* hint =
-        new QLabel(u"snapserver 配置（/etc/snapserver.conf 的 [stream] 一节）需要这一行：\n"
-                   "source = tcp://127.0.0.1:4953?name=Tavolet&mode=server"_s);
+        new QLabel(u"snapserver 配置（%1 的 [stream] 一节）需要这一行：\n"
+                   "source = tcp://127.0.0.1:4953?name=Tavolet&mode=server"_s.arg(server.path));
     hint->setObjectName(u"outputHint"_s);
     hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
     hint->setWordWrap(true);
@@ -92,6 +103,7 @@ void OutputDialog::updateEnabled()
     m_device->setEnabled(local);
     m_stream->setEnabled(!local);
     m_latency->setEnabled(!local);
+    m_latencySource->setEnabled(!local);
 }
 
 AudioOutputSettings OutputDialog::settings() const

@@ -18,11 +18,11 @@ class OutputDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    // devices: mpv's (name, description) list; bufferMs: the snapserver configuration's
-    // buffer, -1 when it names none.
+    // devices: mpv's (name, description) list; server: the snapserver configuration in
+    // force, whose buffer (and where it was read) the automatic latency shows.
     OutputDialog(const AudioOutputSettings& current,
-                 const QList<std::pair<QString, QString>>& devices, int bufferMs,
-                 QWidget* parent = nullptr);
+                 const QList<std::pair<QString, QString>>& devices,
+                 const AudioOutputSettings::ServerConfig& server, QWidget* parent = nullptr);
 
     AudioOutputSettings settings() const;
 
@@ -31,6 +31,7 @@ public:
     QComboBox* deviceBox() const { return m_device; }
     QLineEdit* streamEdit() const { return m_stream; }
     QSpinBox* latencyBox() const { return m_latency; }
+    QLabel* latencySourceLabel() const { return m_latencySource; }
 
     void accept() override;
 
@@ -43,4 +44,5 @@ private:
     QLineEdit* m_stream;
     QSpinBox* m_latency;
     QLabel* m_error;
+    QLabel* m_latencySource;
 };

@@ -328,7 +328,7 @@ void CTavoletView::chooseOutput()
     const CWMPPlayer4* player = m_engine->mediaPlayer();
     OutputDialog dialog(router.settings(),
                         player ? player->audioDevices() : QList<std::pair<QString, QString>>{},
-                        AudioOutputSettings::snapserverBufferMs(router.snapserverConf()), this);
+                        router.serverConfig(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!router.apply(dialog.settings()))

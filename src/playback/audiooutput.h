@@ -30,8 +30,11 @@ struct AudioOutputSettings
 
     static QString fileName();
     static QString kindText(Kind kind);
-    // Missing or damaged lines read as the defaults above.
-    static AudioOutputSettings read(const QString& dataDir);
+    // Missing or damaged lines read as the defaults above. A file that is there but damaged
+    // (a line that is not ours, a value out of range) gives `problem` in words for the user,
+    // e.g. "output.conf 第 2 行无法识别（output=radio）"; empty when the file is sound or
+    // missing.
+    static AudioOutputSettings read(const QString& dataDir, QString* problem = nullptr);
     bool write(const QString& dataDir) const;
 
     // The latency in force: latencyMs, or the buffer of the snapserver configuration file.
@@ -39,6 +42,18 @@ struct AudioOutputSettings
     static QString defaultSnapserverConf();
     // "buffer" of the [stream] section; -1 when the file or the key is missing or unreadable.
     static int snapserverBufferMs(const QString& confPath);
+
+    // The configuration file of the snapserver that serves `stream`: for a server on this
+    // computer, the "-c FILE" ("--config FILE", "--config=FILE") of the running snapserver's
+    // command line, read from /proc (among several, the one whose sources name the stream's
+    // port); else the system's file. `origin` says where the path came from, for the user.
+    struct ServerConfig
+    {
+        QString path;
+        QString origin;
+        int bufferMs = -1; // -1: the file names none (the server's default, 1000 ms, holds)
+    };
+    static ServerConfig locateServerConfig(const QString& stream);
 
     // Splits "host:port" ("[::1]:4953" for IPv6); false when it is not of that shape.
     static bool splitStream(const QString& stream, QString& host, quint16& port);

@@ -281,6 +281,7 @@ void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString&
 void CWMPPlayer4::load(const QString& url, double startSecs)
 {
     m_url = url;
+    m_loadStartSecs = qMax(0.0, startSecs);
     applyRoute();
     int pause = m_autoStart ? 0 : 1;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
@@ -343,6 +344,15 @@ double CWMPPlayer4::currentPosition() const
     if (!m_open)
         return 0.0;
     return m_timePos > 0.0 ? m_timePos : kOpeningPosition;
+}
+
+double CWMPPlayer4::heardPosition() const
+{
+    const double position = currentPosition();
+    if (position <= 0.0 || m_route.pcmPath.isEmpty() || !m_heardSecs)
+        return position;
+    const double heard = m_heardSecs();
+    return heard < 0 ? position : qMax(kOpeningPosition, m_loadStartSecs + heard);
 }
 
 int CWMPPlayer4::playState() const

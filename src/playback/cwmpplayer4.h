@@ -31,6 +31,7 @@ public:
     void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
     double currentPosition() const override;
+    double heardPosition() const override;
     QString failureReason() const override { return m_failure; }
     int playState() const override;
 
@@ -55,6 +56,12 @@ public:
     // The open item goes on where it is, through the route the provider gives now (a
     // broadcast that went away: the rest is played on the local device).
     void rerouteCurrent();
+    // For an item whose sound goes to a file (the broadcast feed): the seconds of it the
+    // listeners have been sent, -1 when unknown. Makes heardPosition() exact there.
+    void setHeardSecsProvider(std::function<double()> provider)
+    {
+        m_heardSecs = std::move(provider);
+    }
     const AudioRoute& currentRoute() const { return m_route; }
     // mpv's audio devices as (name, description), the default one ("auto") first.
     QList<std::pair<QString, QString>> audioDevices() const;
@@ -112,8 +119,10 @@ private:
 
     std::function<AudioRoute()> m_routeProvider;
     std::function<void()> m_cut;
-    AudioRoute m_route;      // what the core was last told
-    QString m_url;           // the open item, for a reroute
-    QByteArray m_localAo;    // the backend's own audio output list
-    QByteArray m_formats[3]; // audio-format, -samplerate, -channels as mpv started with them
+    std::function<double()> m_heardSecs;
+    double m_loadStartSecs = 0.0; // where the current item's last load began
+    AudioRoute m_route;           // what the core was last told
+    QString m_url;                // the open item, for a reroute
+    QByteArray m_localAo;         // the backend's own audio output list
+    QByteArray m_formats[3];      // audio-format, -samplerate, -channels as mpv started with them
 };

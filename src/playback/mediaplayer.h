@@ -28,6 +28,10 @@ public:
     virtual void open(const QString& url, double startSecs) = 0;
     void setURL(const QString& url) { open(url, 0.0); }
     virtual double currentPosition() const = 0;
+    // Where the listeners are in the item: what goes on from here when it is cut now and
+    // resumed later. The same as currentPosition() unless the sound reaches them through a
+    // route that is fed ahead of the player's position (the broadcast).
+    virtual double heardPosition() const { return currentPosition(); }
     virtual int playState() const = 0;
     // Goes on with an item opened without auto-start, or pauses it.
     virtual void setPaused(bool paused) = 0;

@@ -9,14 +9,41 @@ using namespace Qt::Literals::StringLiterals;
 
 OutputRouter::OutputRouter(QString dataDir, SystemVolume systemVolume, QObject* parent)
     : QObject(parent), m_dataDir(std::move(dataDir)), m_systemVolume(std::move(systemVolume)),
-      m_snapserverConf(AudioOutputSettings::defaultSnapserverConf()),
       m_feed(std::make_unique<SnapcastFeed>())
 {
     if (!m_systemVolume)
         m_systemVolume = [](int v) {
             SetSystemVolume(v);
         };
+    m_serverConfig.path = AudioOutputSettings::defaultSnapserverConf();
     m_status = statusText();
+}
+
+void OutputRouter::setSnapserverConf(const QString& path)
+{
+    m_fixedConfig = true;
+    m_serverConfig.path = path;
+    m_serverConfig.origin = u"指定的文件"_s;
+    m_serverConfig.bufferMs = AudioOutputSettings::snapserverBufferMs(path);
+    update();
+}
+
+void OutputRouter::locateConfig()
+{
+    if (m_fixedConfig || m_settings.kind != AudioOutputSettings::Kind::Broadcast)
+        return;
+    m_serverConfig = AudioOutputSettings::locateServerConfig(m_settings.stream);
+}
+
+QString OutputRouter::latencyText() const
+{
+    const int ms = m_settings.effectiveLatencyMs(m_serverConfig.path);
+    if (m_settings.latencyMs >= 0)
+        return u"广播延迟 %1 毫秒（声音输出中设定）"_s.arg(ms);
+    const QString from = m_serverConfig.bufferMs >= 0
+                             ? u"snapserver 配置 %1 的 buffer"_s.arg(m_serverConfig.path)
+                             : u"%1 未设 buffer，按 snapserver 默认值"_s.arg(m_serverConfig.path);
+    return u"广播延迟 %1 毫秒（%2，来自%3）"_s.arg(ms).arg(from, m_serverConfig.origin);
 }
 
 OutputRouter::~OutputRouter()
@@ -27,7 +54,10 @@ OutputRouter::~OutputRouter()
 void OutputRouter::load()
 {
     const AudioOutputSettings previous = m_settings;
-    m_settings = AudioOutputSettings::read(m_dataDir);
+    m_settings = AudioOutputSettings::read(m_dataDir, &m_problem);
+    if (!m_problem.isEmpty())
+        qWarning("tavolet: %s", qPrintable(m_problem));
+    locateConfig();
     const bool feedNeeded = m_settings.kind == AudioOutputSettings::Kind::Broadcast;
     QString host;
     quint16 port = 0;
@@ -60,6 +90,9 @@ void OutputRouter::onConnection()
 {
     // Read afresh: a late report from a feed that was stopped or moved meanwhile is stale.
     m_connected = m_feed->isRunning() && m_feed->isWanted() && m_feed->isConnected();
+    // The server may have been started again with another configuration.
+    if (m_connected)
+        locateConfig();
     update();
 }
 
@@ -73,6 +106,7 @@ AudioRoute OutputRouter::route()
     AudioRoute r;
     if (broadcasting())
         r.pcmPath = m_feed->beginItem();
+    m_itemBroadcast = !r.pcmPath.isEmpty();
     // No FIFO (a full runtime folder): this item plays here.
     if (r.pcmPath.isEmpty())
         r.device = m_settings.device.toUtf8();
@@ -98,17 +132,30 @@ void OutputRouter::setStreamVolume(int volume)
     m_feed->setVolume(qBound(0, volume, 65535));
 }
 
+double OutputRouter::heardSecs() const
+{
+    return m_itemBroadcast ? m_feed->newestItemSecs() : -1;
+}
+
 int OutputRouter::leadMs() const
 {
-    return broadcasting() ? qMax(0, m_settings.effectiveLatencyMs(m_snapserverConf) - kLeadTrimMs)
-                          : 0;
+    return broadcasting()
+               ? qMax(0, m_settings.effectiveLatencyMs(m_serverConfig.path) - kLeadTrimMs)
+               : 0;
 }
 
 QString OutputRouter::statusText() const
 {
+    QString text;
     if (m_settings.kind == AudioOutputSettings::Kind::Broadcast && !m_connected)
-        return u"全校广播不可用，已改为本机播放"_s;
-    return u"声音输出："_s + AudioOutputSettings::kindText(m_settings.kind);
+        text = m_feed->isRunning() && !m_feed->hasAnswered()
+                   ? u"声音输出：全校广播 (Snapcast)，正在连接…"_s
+                   : u"全校广播不可用，已改为本机播放"_s;
+    else
+        text = u"声音输出："_s + AudioOutputSettings::kindText(m_settings.kind);
+    if (!m_problem.isEmpty())
+        text += u"（%1，已按默认设置）"_s.arg(m_problem);
+    return text;
 }
 
 void OutputRouter::update()

@@ -39,9 +39,17 @@ public:
     // Saves the choice and takes it up: the item playing keeps its output, the next one
     // goes where the new choice says. False when the file could not be written.
     bool apply(const AudioOutputSettings& settings);
-    // Where the snapserver configuration is read from, for its buffer.
-    void setSnapserverConf(const QString& path) { m_snapserverConf = path; }
-    const QString& snapserverConf() const { return m_snapserverConf; }
+    // Where the snapserver configuration is read from, for its buffer. By default that of
+    // the running server (AudioOutputSettings::locateServerConfig), looked up at every load
+    // and every connection; a path set here stands instead.
+    void setSnapserverConf(const QString& path);
+    const QString& snapserverConf() const { return m_serverConfig.path; }
+    const AudioOutputSettings::ServerConfig& serverConfig() const { return m_serverConfig; }
+    // "广播延迟 400 毫秒（snapserver 配置 /etc/x.conf 的 buffer，来自正在运行的 snapserver（进程
+    // 12））"
+    QString latencyText() const;
+    // What was wrong with "output.conf" when it was last read; empty when nothing.
+    const QString& settingsProblem() const { return m_problem; }
 
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
     AudioRoute route();
@@ -54,6 +62,9 @@ public:
     // local mixer itself).
     void setStreamVolume(int volume);
     bool broadcasting() const;
+    // Seconds of the current broadcast item the rooms have been sent: where they stop
+    // hearing it if it is cut now. -1 when the current item does not go to the broadcast.
+    double heardSecs() const;
     int leadMs() const;
     QString statusText() const;
     const SnapcastFeed* feed() const { return m_feed.get(); }
@@ -67,11 +78,15 @@ signals:
 private:
     void onConnection();
     void update();
+    void locateConfig();
 
     QString m_dataDir;
     SystemVolume m_systemVolume;
-    QString m_snapserverConf;
+    AudioOutputSettings::ServerConfig m_serverConfig;
+    bool m_fixedConfig = false;
     AudioOutputSettings m_settings;
+    QString m_problem;
+    bool m_itemBroadcast = false;
     std::unique_ptr<SnapcastFeed> m_feed;
     int m_volume = -1;
     bool m_connected = false;

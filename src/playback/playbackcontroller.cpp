@@ -123,7 +123,8 @@ void PlaybackController::interruptOccasion(quint64 id)
     // An item still open goes on from its position; one that ended or failed is done with.
     if (m_player.currentPosition() > 0.0) {
         kept.item = m_item;
-        kept.position = m_player.currentPosition();
+        // Where the listeners stopped hearing it, which the broadcast is behind the player.
+        kept.position = m_player.heardPosition();
     }
     m_kept[id] = kept;
 }

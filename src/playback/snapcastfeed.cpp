@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -121,6 +122,7 @@ bool SnapcastFeed::start(const QString& host, quint16 port, ConnectionHandler ha
     m_handler = std::move(handler);
     m_stop = false;
     m_wanted = true;
+    m_answered = false;
     m_thread = std::thread([this, h = host.toStdString(), port] { run(h, port); });
     return true;
 }
@@ -202,8 +204,11 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched)
             }
             continue;
         }
-        if (got < want)
-            got += readSome(source.fd, into + got, want - got);
+        if (got < want) {
+            const qsizetype n = readSome(source.fd, into + got, want - got);
+            source.bytesRead += n;
+            got += n;
+        }
         // A later item is only begun once this one has ended (or it would have been cut),
         // so this one is done as soon as it has been read to its end; the next follows in
         // the same step, without a gap. An item that failed before it had any sound is
@@ -222,6 +227,14 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched)
     return got;
 }
 
+double SnapcastFeed::newestItemSecs() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_sources.empty() || m_sources.back().dropped)
+        return -1;
+    return double(m_sources.back().bytesRead / kFrameBytes) / kRate;
+}
+
 void SnapcastFeed::stop()
 {
     if (!m_thread.joinable())
@@ -233,7 +246,8 @@ void SnapcastFeed::stop()
 
 void SnapcastFeed::setConnected(bool on)
 {
-    if (m_connected.exchange(on) != on && m_handler)
+    const bool first = !m_answered.exchange(true);
+    if ((m_connected.exchange(on) != on || first) && m_handler)
         m_handler(on);
 }
 
@@ -284,6 +298,12 @@ void SnapcastFeed::run(std::string host, quint16 port)
     std::vector<char> out; // accepted by the pace, not yet by the socket
     char carry[kFrameBytes] = {};
     qsizetype carried = 0;
+    // The connection's bytes taken by send(), those the server's side has taken from the
+    // send queue, when it last took any, and whether it has shown that it reads.
+    qint64 sockSent = 0;
+    qint64 acked = 0;
+    qint64 lastAckNs = 0;
+    bool proven = false;
     while (!m_stop) {
         const qint64 now = monotonicNs();
         if (sock >= 0 && !m_wanted) {
@@ -298,8 +318,13 @@ void SnapcastFeed::run(std::string host, quint16 port)
                 out.clear();
                 epochNs = monotonicNs();
                 framesDone = 0;
+                sockSent = 0;
+                acked = 0;
+                lastAckNs = epochNs;
+                proven = false;
+            } else {
+                setConnected(false);
             }
-            setConnected(sock >= 0);
         }
         qint64 due = (monotonicNs() - epochNs) * kRate / 1'000'000'000 - framesDone;
         if (due > kRate * kMostBehindMs / 1000) {
@@ -341,13 +366,27 @@ void SnapcastFeed::run(std::string host, quint16 port)
                 if (n > 0) {
                     out.erase(out.begin(), out.begin() + n);
                     m_sent += n;
+                    sockSent += n;
                 }
+                int queued = 0;
+                if (::ioctl(sock, SIOCOUTQ, &queued) != 0)
+                    queued = 0;
+                const qint64 nowNs = monotonicNs();
+                if (sockSent - queued > acked || (queued == 0 && out.empty())) {
+                    acked = sockSent - queued;
+                    lastAckNs = nowNs;
+                }
+                if (!proven && acked >= kProofBytes) {
+                    proven = true;
+                    setConnected(true);
+                }
+                const bool stalled = nowNs - lastAckNs > qint64(kStallMs) * 1'000'000;
                 // A server that stops reading gets no backlog: beyond half a second the
                 // newest whole frames are dropped, the pace goes on.
                 if (out.size() > kMostPending)
                     out.resize(out.size() - (out.size() - kMostPending + kFrameBytes - 1) /
                                                 kFrameBytes * kFrameBytes);
-                if (lost || peerClosed(sock)) {
+                if (lost || stalled || peerClosed(sock)) {
                     ::close(sock);
                     sock = -1;
                     out.clear();

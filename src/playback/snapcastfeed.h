@@ -23,7 +23,11 @@
 // still writing for it is read and thrown away, so the next item is not held up behind it.
 //
 // When the server cannot be reached the feed goes on reading (and dropping) the FIFOs at
-// the same pace and tries again every second. Connection changes are reported through the
+// the same pace and tries again every second. A server that accepts the connection but does
+// not read (a frozen snapserver, another service's port) counts as not answering: a
+// connection answers only once the server has taken more than the kernel's buffers could
+// hold without it reading, and one whose send queue does not drain for a second is given
+// up. Connection changes, and the answer to the first attempt, are reported through the
 // handler, on the feed's thread.
 class SnapcastFeed
 {
@@ -32,6 +36,11 @@ public:
     static constexpr int kFrameBytes = 4;
     static constexpr int kStepMs = 10;
     static constexpr int kRetryMs = 1000;
+    // A send queue that does not drain for this long: the server does not answer.
+    static constexpr int kStallMs = 1000;
+    // What a server must have taken before it counts as reading: more than a peer's
+    // receive buffer (128 KiB here) takes in without the peer reading.
+    static constexpr qint64 kProofBytes = 256 * 1024;
 
     using ConnectionHandler = std::function<void(bool connected)>;
 
@@ -56,6 +65,11 @@ public:
     void cut();
 
     bool isConnected() const { return m_connected.load(); }
+    // The first attempt since start() has had its answer (connected or not).
+    bool hasAnswered() const { return m_answered.load(); }
+    // Seconds of the newest item's sound read from its FIFO so far: what the rooms have been
+    // sent of it. -1 when there is no such item (none begun, or it was cut).
+    double newestItemSecs() const;
     // 0..65535 on the sound server's scale: the same loudness as the local output at the
     // same value (PulseAudio's cubic volume curve).
     void setVolume(int volume);
@@ -73,6 +87,7 @@ private:
         std::string path;
         bool dropped = false;
         qint64 droppedAtNs = 0;
+        qint64 bytesRead = 0;
     };
 
     void run(std::string host, quint16 port);
@@ -85,11 +100,12 @@ private:
 
     std::string m_dir;
     unsigned m_serial = 0;
-    std::mutex m_mutex; // guards m_sources
+    mutable std::mutex m_mutex; // guards m_sources
     std::deque<Source> m_sources;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_answered{false};
     std::atomic<bool> m_wanted{true};
     std::atomic<bool> m_cutPending{false};
     std::atomic<int> m_volume{65535};

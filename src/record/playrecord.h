@@ -29,6 +29,8 @@ public:
     static inline const QString ItemGivenUp = QStringLiteral("放弃");
     static inline const QString Shutdown = QStringLiteral("定时关机");
     static inline const QString PowerOffRefused = QStringLiteral("关机未执行");
+    // Where the sound goes changed (the broadcast lost or back, a damaged "output.conf").
+    static inline const QString OutputChanged = QStringLiteral("声音输出");
 
     struct Entry
     {

@@ -17,6 +17,7 @@ public:
     void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
     double currentPosition() const override { return m_player.currentPosition(); }
+    double heardPosition() const override { return m_player.heardPosition(); }
     int playState() const override { return m_player.playState(); }
     void setPaused(bool paused) override;
     QString failureReason() const override { return m_player.failureReason(); }

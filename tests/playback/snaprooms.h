@@ -123,6 +123,23 @@ public:
         }
         return -1;
     }
+    // The position (ms) that a counter file (MediaFixtures::makeCounter) was at in the
+    // room's last counter frame before `before` (backwards = true) or its first one from
+    // `from` on; -1 when there is none within a second.
+    int counterAt(int room, double at, bool backwards)
+    {
+        const QByteArray raw = backwards ? played(room, at - 1, at) : played(room, at, at + 1);
+        const qsizetype frames = raw.size() / 4;
+        for (qsizetype i = 0; i < frames; ++i) {
+            const qsizetype f = backwards ? frames - 1 - i : i;
+            const int left = sample(raw, f);
+            std::int16_t right = 0;
+            std::memcpy(&right, raw.constData() + f * 4 + 2, 2);
+            if (left >= 3000 && left < 30000 && std::abs(left + right) <= 4)
+                return left - 3000;
+        }
+        return -1;
+    }
     double rms(int room, double from, double to)
     {
         const QByteArray raw = played(room, from, to);
@@ -179,6 +196,13 @@ public:
         bool ok = false;
         const qint64 pid = readPid(name, ok);
         return ok && ::kill(pid_t(pid), SIGTERM) == 0;
+    }
+    // Sends a signal to a process the harness started (SIGSTOP: a frozen server).
+    bool signal(const QString& name, int number)
+    {
+        bool ok = false;
+        const qint64 pid = readPid(name, ok);
+        return ok && ::kill(pid_t(pid), number) == 0;
     }
     bool restart(const QString& name)
     {

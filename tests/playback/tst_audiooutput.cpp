@@ -83,7 +83,9 @@ private slots:
         s.stream = u"[::1]:14953"_s;
         s.latencyMs = 750;
         QVERIFY(s.write(dir.path()));
-        const AudioOutputSettings back = AudioOutputSettings::read(dir.path());
+        QString problem = u"?"_s;
+        const AudioOutputSettings back = AudioOutputSettings::read(dir.path(), &problem);
+        QCOMPARE(problem, QString());
         QCOMPARE(back.kind, s.kind);
         QCOMPARE(back.device, s.device);
         QCOMPARE(back.stream, s.stream);
@@ -107,6 +109,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeText(dir.filePath(u"output.conf"_s), text));
         const AudioOutputSettings s = AudioOutputSettings::read(dir.path());
+        // The damage is told, not only passed over.
+        QString problem;
+        AudioOutputSettings::read(dir.path(), &problem);
+        QVERIFY2(problem.startsWith(u"output.conf 第 1 行无法识别"_s), qPrintable(problem));
         QCOMPARE(s.kind, AudioOutputSettings::Kind::Local);
         QCOMPARE(s.device, u"auto"_s);
         QCOMPARE(s.stream, u"127.0.0.1:4953"_s);

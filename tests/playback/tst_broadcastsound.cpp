@@ -95,12 +95,14 @@ private slots:
         QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"long.wav"_s), 4.0, 660));
         QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"music.wav"_s), 20.0, 330));
         QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"bell.wav"_s), 1.0, 880));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"counter.wav"_s), 20.0));
         const QString dir = m_dir.path();
         QVERIFY(WritePlaylist(dir, u"铃声"_s, {m_dir.filePath(u"a.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"轻声"_s, {m_dir.filePath(u"a.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"广播"_s, {m_dir.filePath(u"long.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"通知"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"计数"_s, {m_dir.filePath(u"counter.wav"_s)}));
 
         // The latency is left to the server's configuration (its buffer, 1000 ms).
         AudioOutputSettings settings;
@@ -121,6 +123,7 @@ private slots:
         m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
         m_player->setRouteProvider([this] { return m_router->route(); },
                                    [this] { m_router->cut(); });
+        m_player->setHeardSecsProvider([this] { return m_router->heardSecs(); });
         connect(m_router.get(), &OutputRouter::broadcastLost, m_player.get(),
                 &CWMPPlayer4::rerouteCurrent);
         PlaybackController::Hooks hooks;
@@ -214,6 +217,25 @@ private slots:
             QVERIFY2(resumed >= s + 4 && resumed < s + 4.1,
                      qPrintable(QString::number(resumed - s)));
             QVERIFY(std::abs(hz(r, s + 4.2, s + 4.8) - 330) < 10);
+        }
+    }
+
+    void interruptedMusicGoesOnWhereTheRoomsStoppedHearingIt()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({
+            {u"计数"_s, at(s), at(s + 7), u"65535"_s, u"每天"_s, u"循环播放"_s, {}},
+            {u"通知"_s, at(s + 3), at(s + 4), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        waitRooms(s + 5);
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            // The last moment of the music before the bell and its first one after it.
+            const int before = m_rooms.counterAt(r, s + 3.05, true);
+            const int after = m_rooms.counterAt(r, s + 3.95, false);
+            qInfo("room %d: music heard up to %d ms, goes on at %d ms (%+d ms)", r + 1, before,
+                  after, after - before);
+            QVERIFY2(before > 2800 && before < 3100, qPrintable(QString::number(before)));
+            QVERIFY2(std::abs(after - before) <= 50, qPrintable(QString::number(after - before)));
         }
     }
 
