@@ -63,6 +63,14 @@ TaskRecord recordOf(const QStringList& f)
     return t;
 }
 
+// A file shows by its name, a stream by its address.
+QString itemName(const QString& item)
+{
+    if (item.contains(u"://"_s))
+        return item;
+    return item.mid(std::max(item.lastIndexOf(u'/'), item.lastIndexOf(u'\\')) + 1);
+}
+
 QString nowText(ConsoleBackend& backend)
 {
     return formatFullMoment(toLocalMoment(backend.nowMs() / 1000));
@@ -521,7 +529,7 @@ QString overviewPage(const PageContext& c)
     out += u"<section class=\"cards\">"_s;
     out += u"<div class=\"card\"><h2>正在播放</h2><p id=\"now-task\" class=\"big\">"_s +
            html(now.task.isEmpty() ? u"没有播放"_s : now.task) + u"</p><p id=\"now-item\">"_s +
-           html(now.item) + u"</p><p id=\"now-pos\" data-secs=\""_s +
+           html(itemName(now.item)) + u"</p><p id=\"now-pos\" data-secs=\""_s +
            QString::number(static_cast<qint64>(now.positionSecs)) + u"\"></p></div>"_s;
     out += u"<div class=\"card\"><h2>下一个动作</h2><p id=\"next-action\">"_s +
            html(c.backend.nextActionText()) + u"</p></div>"_s;
@@ -656,9 +664,11 @@ QString tasksPage(const PageContext& c)
         const TaskRecord& t = rows.at(i);
         if (!PassesFilter(filter, t.Time, t.Device, day))
             continue;
-        body += u"<tr><td>"_s + html(t.Name) + u"</td><td>"_s + html(t.Time) + u"</td><td>"_s +
-                html(t.Duration) + u"</td><td>"_s + html(t.Type) + u"</td><td>"_s + html(t.Device) +
-                u"</td><td>"_s + html(t.Recurrence) +
+        body += u"<tr><td>"_s + html(t.Name) + u"</td><td data-label=\"开始\">"_s + html(t.Time) +
+                u"</td><td data-label=\"结束\">"_s + html(t.Duration) +
+                u"</td><td data-label=\"音量\">"_s + html(t.Type) +
+                u"</td><td data-label=\"播放日期\">"_s + html(t.Device) +
+                u"</td><td data-label=\"播放方式\">"_s + html(t.Recurrence) +
                 u"</td><td class=\"row-actions\"><a href=\"/tasks/edit?pos="_s +
                 QString::number(i) + u"\">修改</a></td></tr>"_s;
     }
@@ -707,7 +717,8 @@ QString taskForm(const PageContext& c, const TaskFormState& st)
     out += u"<label>任务名称<input type=\"text\" name=\"name\" maxlength=\"200\" value=\""_s +
            html(v.name) + u"\"></label>"_s;
     out += u"<fieldset><legend>播放日期</legend>"_s;
-    auto radio = [&v](const QString& value, const QString& label, TaskFormValues::PlayDate d) {
+    auto radio = [&v](const QString& value, const QString& label,
+                      TaskFormValues::PlayDate d) -> QString {
         return u"<label class=\"inline\"><input type=\"radio\" name=\"playdate\" value=\""_s +
                value + u'"' + (v.playDate == d ? u" checked"_s : QString()) + u"> "_s + label +
                u"</label>"_s;
@@ -806,7 +817,7 @@ QString holidaysPage(const PageContext& c)
 {
     const DataSession& s = c.backend.session();
     QString out = flashHtml(c.flash);
-    auto list = [&c](const QString& kind, const QStringList& dates) {
+    auto list = [&c](const QString& kind, const QStringList& dates) -> QString {
         QString o = u"<ul class=\"dates\">"_s;
         for (const QString& d : dates)
             o += u"<li><span>"_s + html(d) +

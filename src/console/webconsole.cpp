@@ -17,6 +17,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 using namespace Qt::Literals::StringLiterals;
@@ -288,6 +290,10 @@ void WebConsole::route(const std::shared_ptr<HttpExchange>& exchange, Context& c
         exchange->respond(ConsoleViews::text(405, u"不支持的请求方法。"_s));
         return;
     }
+    if (path == u"/favicon.ico") {
+        exchange->respond(ConsoleViews::text(404, u"没有这个文件。"_s));
+        return;
+    }
     if (path.startsWith(u"/static/")) {
         QByteArray type;
         const QByteArray body = staticFile(path.mid(8), &type);
@@ -348,8 +354,17 @@ void WebConsole::login(const std::shared_ptr<HttpExchange>& exchange)
 {
     const HttpRequest& r = exchange->request();
     const bool https = m_settings.https;
-    auto loginForm = [https](int status, const QString& message) {
-        const QByteArray csrf = ConsoleSecrets::randomText(24);
+    // One login token per browser: a second load of the page (another tab, a redirected
+    // request for an icon) keeps the token that a form already shows.
+    QByteArray given = r.cookies.value(kLoginCookie);
+    const bool wellFormed =
+        given.size() == 32 && std::all_of(given.begin(), given.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
+    if (!wellFormed)
+        given.clear();
+    auto loginForm = [https, given](int status, const QString& message) {
+        const QByteArray csrf = given.isEmpty() ? ConsoleSecrets::randomText(24) : given;
         HttpResponse response = ConsoleViews::html(status, ConsolePages::loginPage(csrf, message));
         response.addHeader("Set-Cookie",
                            ConsoleViews::cookie(kLoginCookie, csrf, "/login", https, 600));

@@ -13,6 +13,12 @@ function formatSecs(s) {
   return '已播放 ' + m + ' 分 ' + (r < 10 ? '0' : '') + r + ' 秒';
 }
 
+// A file shows by its name, a stream by its address.
+function itemName(item) {
+  if (!item || item.includes('://')) return item || '';
+  return item.substring(Math.max(item.lastIndexOf('/'), item.lastIndexOf('\\')) + 1);
+}
+
 function rebuildTimeline(lines, now) {
   const box = document.getElementById('timeline');
   if (!box) return;
@@ -63,7 +69,7 @@ function startOverview() {
   const show = (s) => {
     const np = s.nowPlaying;
     document.getElementById('now-task').textContent = np ? (np.task || '手动播放') : '没有播放';
-    document.getElementById('now-item').textContent = np ? np.item : '';
+    document.getElementById('now-item').textContent = np ? itemName(np.item) : '';
     playing = np ? np.positionSecs : null;
     since = Date.now();
     document.getElementById('next-action').textContent = s.nextAction;
