@@ -69,6 +69,11 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         m_record->add(PlayRecord::PowerOffRefused, {}, message);
         emit statusMessage(message);
     });
+    // An occasion an edit or another program makes under way is taken up at once.
+    connect(&session, &DataSession::changed, this, [this](DataSession::Parts parts) {
+        if (parts & DataSession::Tasks)
+            m_scheduler->tasksChanged();
+    });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) {
         const QString text = m_nextAction->textAt(s);

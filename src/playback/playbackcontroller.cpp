@@ -1,9 +1,11 @@
 #include "playbackcontroller.h"
 
+#include "itemlength.h"
 #include "playlist.h"
 #include "systemvolume.h"
 #include "timerfacility.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,6 +23,9 @@ PlaybackController::PlaybackController(MediaPlayer& player, TimerFacility& timer
         m_hooks.random = [] {
             return std::rand();
         };
+    m_lengths = [](const QStringList& lines) {
+        return readItemLengths(lines, 250);
+    };
     m_source = [this](const QString& taskName) {
         return ReadPlaylist(m_dataDir, taskName);
     };
@@ -68,7 +73,7 @@ void PlaybackController::withdrawPrepared()
 }
 
 void PlaybackController::playOccasion(quint64 id, const QString& taskName,
-                                      const QString& playModeText, int volume)
+                                      const QString& playModeText, int volume, qint64 joinSecs)
 {
     m_occasion = id;
     m_taskName = taskName;
@@ -77,6 +82,8 @@ void PlaybackController::playOccasion(quint64 id, const QString& taskName,
     Prepared prepared = std::exchange(m_prepared, Prepared{});
     LoadTaskPlaylist(taskName, playModeText);
     begin(StepKind::Task);
+    if (joinSecs > 0 && m_mode == PlayModeRadio::Loop && joinOnTime(joinSecs))
+        return;
     // The first line was chosen ahead and is open already, paused: letting it go is all.
     if (prepared.id == id && prepared.taskName == taskName && prepared.mode == m_mode &&
         prepared.original == m_lines) {
@@ -85,6 +92,34 @@ void PlaybackController::playOccasion(quint64 id, const QString& taskName,
         return;
     }
     step(StepKind::Task);
+}
+
+bool PlaybackController::joinOnTime(qint64 secs)
+{
+    const int count = static_cast<int>(m_lines.size());
+    if (count == 0)
+        return false;
+    const QList<std::optional<double>> lengths = m_lengths(m_lines);
+    if (lengths.size() != count)
+        return false;
+    double cycle = 0.0;
+    for (const std::optional<double>& length : lengths) {
+        if (!length || *length <= 0.0)
+            return false;
+        cycle += *length;
+    }
+    double into = std::fmod(static_cast<double>(secs), cycle);
+    Working working{m_lines, m_selected, m_task};
+    for (int i = 0;; ++i) {
+        const QString item = chooseNext(working, PlayModeRadio::Loop);
+        const double length = *lengths.at(i);
+        if (into < length || i == count - 1) {
+            setWorking(working);
+            playItem(item, qMin(into, length));
+            return true;
+        }
+        into -= length;
+    }
 }
 
 void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class TimerFacility;
 
@@ -50,9 +51,17 @@ public:
     ~PlaybackController() override;
 
     void setPlaylistSource(PlaylistSource source) { m_source = std::move(source); }
+    // The playing length of each line, empty where it is not known (a stream); by default
+    // read from the local files' headers, given up after a quarter of a second.
+    using LengthSource = std::function<QList<std::optional<double>>(const QStringList& lines)>;
+    void setLengthSource(LengthSource source) { m_lengths = std::move(source); }
 
-    // The occasion's playlist from its first line.
-    void playOccasion(quint64 id, const QString& taskName, const QString& playModeText, int volume);
+    // The occasion's playlist from its first line. An occasion taken up joinSecs after its
+    // start joins its performance where it would be now when it loops over local files of
+    // known length (counted through the items' lengths from its first line); otherwise, a
+    // stream or a length not known among its lines, from its first line.
+    void playOccasion(quint64 id, const QString& taskName, const QString& playModeText, int volume,
+                      qint64 joinSecs = 0);
     // The occasion goes on where it was interrupted; from its first line when nothing is kept.
     void resumeOccasion(quint64 id, const QString& taskName, const QString& playModeText,
                         int volume);
@@ -137,6 +146,9 @@ private:
     // The next line of a working playlist by the play mode, moving the list on.
     QString chooseNext(Working& working, PlayModeRadio mode);
     void playItem(const QString& item, double startSecs);
+    // The loop through the task's working playlist as it would be secs after its first line
+    // began; false when a line's length is not known.
+    bool joinOnTime(qint64 secs);
     void onItemEnd(MediaPlayer::ItemEnd how);
     void onTimer(unsigned id);
     void showIdle();
@@ -151,6 +163,7 @@ private:
     QString m_dataDir;
     Hooks m_hooks;
     PlaylistSource m_source;
+    LengthSource m_lengths;
 
     QStringList m_lines;
     int m_selected = -1;

@@ -5,7 +5,7 @@
 
 void PlaybackPortAdapter::playOccasion(const OccasionPlay& play)
 {
-    m_controller.playOccasion(play.id, play.taskName, play.playMode, play.volume);
+    m_controller.playOccasion(play.id, play.taskName, play.playMode, play.volume, play.joinSecs);
 }
 
 void PlaybackPortAdapter::resumeOccasion(const OccasionPlay& play)

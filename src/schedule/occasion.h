@@ -31,4 +31,8 @@ struct TimetableChange
     Occasion occasion;
     QString playMode; // Start and Resume: the task's stored play mode text
     int volume = 0;   // and its stored volume, read as atoi reads it
+    // Start of an occasion taken up after its start second (at start-up, after a jump of the
+    // clock or a change of the tasks): how long it has been under way, so that a loop task
+    // joins its performance where it would be now. 0 for a start in its own second.
+    qint64 joinSecs = 0;
 };

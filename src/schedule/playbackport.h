@@ -10,6 +10,9 @@ struct OccasionPlay
     QString taskName;
     QString playMode;
     int volume = 0;
+    // Taken up after its start second: how long it has been under way (a loop task joins its
+    // performance where it would be now); 0 in its start second.
+    qint64 joinSecs = 0;
 };
 
 // What the scheduler asks of playback. The main window implements it on the playback

@@ -39,6 +39,14 @@ void Scheduler::dismissAll()
     m_playback.stopPlayback();
 }
 
+void Scheduler::tasksChanged()
+{
+    // Before the first second the start-up rule takes everything up anyway.
+    if (m_lastHandled < 0)
+        return;
+    apply(m_timetable.handleTaskChange(m_lastHandled));
+}
+
 void Scheduler::handleSecond(qint64 s, bool takeUp)
 {
     if (m_pendingSince >= 0 && s - m_pendingSince >= kPowerOffAnswerSecs) {
@@ -82,7 +90,7 @@ void Scheduler::apply(const QList<TimetableChange>& changes)
 {
     using Kind = TimetableChange::Kind;
     for (const TimetableChange& c : changes) {
-        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode, c.volume};
+        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode, c.volume, c.joinSecs};
         switch (c.kind) {
         case Kind::Forget:
             m_playback.forgetOccasion(c.occasion.id);

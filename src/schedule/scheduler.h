@@ -31,6 +31,9 @@ public:
 
     // Starts handing over the seconds; the first one runs the start-up rule.
     void start();
+    // The tasks changed (an edit, another program writing the files, an import): occasions
+    // the new tasks make under way are taken up now, not at the next second.
+    void tasksChanged();
     // "停止当前播放": every occasion under way is dismissed and playback stops.
     void dismissAll();
 

@@ -163,10 +163,15 @@ bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QStrin
     o.startText = t.Time;
     o.start = startSecs;
     o.end = *end;
-    // A slot starts at most once a second, and the start-up rule takes up earlier starts
-    // only, so no occasion is added twice.
-    if (m_dismissed.contains(dismissKey(o)))
+    const QString key = dismissKey(o);
+    if (m_dismissed.contains(key))
         return false;
+    // An occasion is under way once: a take-up after a change of the tasks meets the ones
+    // already under way (two slots of one name and start text make one occasion).
+    for (const auto& [id, other] : m_occasions) {
+        if (other.start == o.start && other.name == o.name && other.startText == o.startText)
+            return false;
+    }
     add(std::move(o));
     return true;
 }
@@ -184,102 +189,154 @@ void Timetable::startsAt(qint64 s, const QString& clock, const QString& full)
     }
 }
 
-void Timetable::takeUp(qint64 s)
+void Timetable::takeUp(Round& round, qint64 s, bool throughNow)
 {
+    const qint64 before = throughNow ? s + 1 : s;
     for (int slot = 0; slot < m_tasks.size(); ++slot) {
         const TaskMoment& start = m_times[static_cast<size_t>(slot)].start;
         std::optional<qint64> at;
         if (start.kind == TaskMoment::Kind::TimeOfDay)
-            at = lastMomentWithClock(s, start);
+            at = lastMomentWithClock(before, start);
         else if (start.kind == TaskMoment::Kind::Full)
             at = momentOfFull(start);
-        if (!at || *at >= s)
+        if (!at || *at >= before)
             continue;
         const LocalMoment lm = toLocalMoment(*at);
-        const qint64 before = m_nextId;
-        if (tryStart(slot, *at, DayOfWeek(lm.year, lm.month, lm.day), formatDate(lm)) &&
-            m_occasions.at(before).end <= s)
-            remove(before);
+        const quint64 id = m_nextId;
+        if (m_shutDown.contains(m_tasks.at(slot).Name + u'\n' + m_tasks.at(slot).Time + u'\n' +
+                                QString::number(*at)))
+            continue;
+        if (!tryStart(slot, *at, DayOfWeek(lm.year, lm.month, lm.day), formatDate(lm)))
+            continue;
+        if (m_occasions.at(id).end <= s)
+            remove(id);
+        else if (*at < s)
+            round.takenUp.insert(id);
     }
+}
+
+Timetable::Round Timetable::beginRound() const
+{
+    Round round;
+    round.previous = m_holderId;
+    if (const Occasion* h = holder())
+        round.previousOccasion = *h;
+    return round;
+}
+
+void Timetable::drop(Round& round, quint64 id)
+{
+    if (id == round.previous)
+        round.previousGone = true;
+    else
+        round.out.append({TimetableChange::Kind::Forget, m_occasions.at(id), QString(), 0});
+    remove(id);
+}
+
+void Timetable::followEdit(Round& round)
+{
+    // An edit keeps an occasion while its task keeps its name and start text; its slot and
+    // end follow the edit.
+    std::vector<quint64> ids;
+    for (const auto& [id, o] : m_occasions)
+        ids.push_back(id);
+    for (quint64 id : ids) {
+        const Occasion& o = m_occasions.at(id);
+        int slot = -1;
+        for (int i = 0; i < m_tasks.size() && slot < 0; ++i) {
+            const TaskRecord& t = m_tasks.at(i);
+            if (t.Name == o.name && t.Time == o.startText)
+                slot = i;
+        }
+        const std::optional<qint64> end =
+            slot < 0 ? std::nullopt
+                     : occasionEnd(o.start, m_times[static_cast<size_t>(slot)].start,
+                                   m_times[static_cast<size_t>(slot)].end);
+        if (!end) {
+            drop(round, id);
+            continue;
+        }
+        rekey(id, slot, *end);
+    }
+}
+
+void Timetable::finishRound(Round& round, qint64 s, bool takeUpRule)
+{
+    using Kind = TimetableChange::Kind;
+    QList<TimetableChange>& out = round.out;
+    const Occasion* now =
+        m_byHolding.empty() ? nullptr : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
+    const quint64 nowId = now ? now->id : 0;
+    if (round.previous != 0 && round.previousGone)
+        out.append({takeUpRule && nowId != 0 ? Kind::Forget : Kind::Stop, round.previousOccasion,
+                    QString(), 0});
+    if (nowId != round.previous) {
+        if (round.previous != 0 && !round.previousGone)
+            out.append(playChange(Kind::Interrupt, m_occasions.at(round.previous)));
+        if (now) {
+            Occasion& o = m_occasions.at(nowId);
+            TimetableChange c = playChange(o.heard ? Kind::Resume : Kind::Start, o);
+            if (!o.heard && round.takenUp.contains(nowId))
+                c.joinSecs = s - o.start;
+            out.append(c);
+            o.heard = true;
+        }
+    }
+    m_holderId = nowId;
+}
+
+QList<TimetableChange> Timetable::handleTaskChange(qint64 s)
+{
+    refreshTables();
+    if (m_handledOnce && m_handledGeneration == m_tasks.generation())
+        return {};
+    m_handledOnce = true;
+    m_handledGeneration = m_tasks.generation();
+    Round round = beginRound();
+    followEdit(round);
+    takeUp(round, s, true);
+    finishRound(round, s, false);
+    return round.out;
 }
 
 QList<TimetableChange> Timetable::handleSecond(qint64 s, bool takeUpRule)
 {
     using Kind = TimetableChange::Kind;
-    const bool tablesChanged = m_taskTimesBuilt && m_taskGeneration != m_tasks.generation();
     refreshTables();
-    QList<TimetableChange> out;
-    const quint64 previous = m_holderId;
-    const Occasion previousOccasion = holder() ? *holder() : Occasion{};
-    bool previousGone = false;
-    auto drop = [&](quint64 id) {
-        if (id == previous)
-            previousGone = true;
-        else
-            out.append({Kind::Forget, m_occasions.at(id), QString(), 0});
-        remove(id);
-    };
+    // Seen by the generation the last round handled: a look-ahead reads the tables too.
+    const bool tablesChanged = m_handledOnce && m_handledGeneration != m_tasks.generation();
+    m_handledOnce = true;
+    m_handledGeneration = m_tasks.generation();
+    Round round = beginRound();
 
     if (takeUpRule) {
         std::vector<quint64> ids;
         for (const auto& [id, o] : m_occasions)
             ids.push_back(id);
         for (quint64 id : ids)
-            drop(id);
-        takeUp(s);
+            drop(round, id);
+        m_shutDown.clear();
+        takeUp(round, s, false);
     } else if (tablesChanged) {
-        // An edit keeps an occasion while its task keeps its name and start text; its slot
-        // and end follow the edit.
-        std::vector<quint64> ids;
-        for (const auto& [id, o] : m_occasions)
-            ids.push_back(id);
-        for (quint64 id : ids) {
-            const Occasion& o = m_occasions.at(id);
-            int slot = -1;
-            for (int i = 0; i < m_tasks.size() && slot < 0; ++i) {
-                const TaskRecord& t = m_tasks.at(i);
-                if (t.Name == o.name && t.Time == o.startText)
-                    slot = i;
-            }
-            const std::optional<qint64> end =
-                slot < 0 ? std::nullopt
-                         : occasionEnd(o.start, m_times[static_cast<size_t>(slot)].start,
-                                       m_times[static_cast<size_t>(slot)].end);
-            if (!end) {
-                drop(id);
-                continue;
-            }
-            rekey(id, slot, *end);
-        }
+        followEdit(round);
+        // What the new tasks make under way since before this second is taken up now.
+        takeUp(round, s, false);
     }
 
     while (!m_byEnd.empty() && m_byEnd.begin()->first <= s)
-        drop(m_byEnd.begin()->second);
+        drop(round, m_byEnd.begin()->second);
 
     const QString full = formatFullMoment(toLocalMoment(s));
     const QString clock = full.mid(11);
     startsAt(s, clock, full);
 
-    const Occasion* now =
-        m_byHolding.empty() ? nullptr : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
-    const quint64 nowId = now ? now->id : 0;
-    if (previous != 0 && previousGone)
-        out.append(
-            {takeUpRule && nowId != 0 ? Kind::Forget : Kind::Stop, previousOccasion, QString(), 0});
-    if (nowId != previous) {
-        if (previous != 0 && !previousGone)
-            out.append(playChange(Kind::Interrupt, m_occasions.at(previous)));
-        if (now) {
-            Occasion& o = m_occasions.at(nowId);
-            out.append(playChange(o.heard ? Kind::Resume : Kind::Start, o));
-            o.heard = true;
-        }
-    }
-    m_holderId = nowId;
+    finishRound(round, s, takeUpRule);
+    QList<TimetableChange>& out = round.out;
 
     const QString at = m_form.shutdownTime();
     if (!at.isEmpty() && at == clock && m_form.shutdownEnabled() && isPlayDay(s)) {
         for (const auto& [id, o] : m_occasions) {
+            m_shutDown.insert(dismissKey(o));
             if (id != m_holderId)
                 out.append({Kind::Forget, o, QString(), 0});
         }

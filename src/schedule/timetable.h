@@ -32,6 +32,13 @@ public:
     // s are taken up afresh, so that the holder plays from the beginning of its playlist.
     QList<TimetableChange> handleSecond(qint64 s, bool takeUp = false);
 
+    // The tasks changed after second s was handled (an edit, another program writing the
+    // files): occasions follow the edit as at the next second, and those the new tasks make
+    // under way at s that were not under way before are taken up at once (the one that gets
+    // the speakers starts). Dismissed occasions stay dismissed. Nothing starts or ends by the
+    // clock here: that is the next second's work.
+    QList<TimetableChange> handleTaskChange(qint64 s);
+
     // "停止当前播放": every occasion under way is dismissed for good.
     QList<TimetableChange> dismissAll();
 
@@ -53,8 +60,24 @@ private:
         TaskMoment end;
     };
 
+    // The changes of one handled second (or one change of the tasks), gathered in order.
+    struct Round
+    {
+        quint64 previous = 0; // the holder before
+        Occasion previousOccasion;
+        bool previousGone = false;
+        QSet<quint64> takenUp; // occasions taken up after their start second in this round
+        QList<TimetableChange> out;
+    };
+    Round beginRound() const;
+    void drop(Round& round, quint64 id);
+    void followEdit(Round& round);
+    void finishRound(Round& round, qint64 s, bool takeUpRule);
+
     void refreshTables();
-    void takeUp(qint64 s);
+    // Adds the occasions under way at s that started before s (through s itself with
+    // throughNow) and are not under way already.
+    void takeUp(Round& round, qint64 s, bool throughNow);
     void startsAt(qint64 s, const QString& clock, const QString& full);
     bool tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date);
     void add(Occasion occasion);
@@ -86,4 +109,10 @@ private:
     quint64 m_holderId = 0; // 0: nothing holds the speakers
     quint64 m_nextId = 1;
     QSet<QString> m_dismissed;
+    // The occasions the scheduled shutdown ended: a change of the tasks does not take them up
+    // again (the start-up rule after a refused power-off does).
+    QSet<QString> m_shutDown;
+    // The task table's generation as the last handled round saw it.
+    quint64 m_handledGeneration = 0;
+    bool m_handledOnce = false;
 };

@@ -102,6 +102,52 @@ private slots:
         QCOMPARE(rig.timers.period(PlaybackController::kTaskStepTimer), 3000);
     }
 
+    // Taken up 1000 s after its start, a loop over X (60 s), Y (120 s) and Z (30 s) is 100 s
+    // into Y on its fifth time through; a stream or a length not known: from the first line.
+    void joinsOnTime_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("third"); // the third line
+        QTest::addColumn<qint64>("joinSecs");
+        QTest::addColumn<QStringList>("opened"); // until 30 s later
+        QTest::addColumn<QList<double>>("from");
+        QTest::newRow("loop of files")
+            << kLoop << kZ << qint64(1000) << QStringList{kY, kZ} << QList<double>{100.0, 0.0};
+        QTest::newRow("at an item's boundary")
+            << kLoop << kZ << qint64(1020) << QStringList{kZ, kX} << QList<double>{0.0, 0.0};
+        QTest::newRow("a stream among them")
+            << kLoop << u"http://radio.example/live"_s << qint64(1000) << QStringList{kX}
+            << QList<double>{0.0};
+        QTest::newRow("sequential starts afresh")
+            << kSequential << kZ << qint64(1000) << QStringList{kX} << QList<double>{0.0};
+        QTest::newRow("in its start second")
+            << kLoop << kZ << qint64(0) << QStringList{kX} << QList<double>{0.0};
+    }
+    void joinsOnTime()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, third);
+        QFETCH(qint64, joinSecs);
+        QFETCH(QStringList, opened);
+        QFETCH(QList<double>, from);
+        Rig rig;
+        QVERIFY(WritePlaylist(rig.dir.path(), u"背景"_s, {kX, kY, third}));
+        rig.player.lengthMs = {{kX, 60000}, {kY, 120000}, {kZ, 30000}};
+        rig.controller.setLengthSource([&rig](const QStringList& lines) {
+            QList<std::optional<double>> lengths;
+            for (const QString& line : lines) {
+                lengths.append(rig.player.lengthMs.contains(line)
+                                   ? std::optional<double>(rig.player.lengthMs.value(line) / 1000.0)
+                                   : std::nullopt);
+            }
+            return lengths;
+        });
+        rig.controller.playOccasion(1, u"背景"_s, mode, 30000, joinSecs);
+        rig.runUntil(30000);
+        QCOMPARE(rig.player.opened, opened);
+        QCOMPARE(rig.player.openedFromSecs, from);
+    }
+
     void sequentialPlaysEachLineOnce_data()
     {
         QTest::addColumn<QStringList>("lines");

@@ -164,6 +164,85 @@ private slots:
         QCOMPARE(onset(s + 14.1, s + 14.5), -1.0);
     }
 
+    // Background music taken up at start-up 17 minutes into its occasion plays the item and
+    // the position it would be at: twice through 290 s of tone and 60 s of sweep, then 30 s
+    // into the sweep (200 Hz + 50 Hz/s: 1700 Hz there).
+    void loopTakenUpAtStartUpJoinsOnTime()
+    {
+        const QString tone = m_dir.filePath(u"长音.flac"_s);
+        const QString sweep = m_dir.filePath(u"扫频.flac"_s);
+        QVERIFY(MediaFixtures::makeTone(tone, 290, 440));
+        QVERIFY(MediaFixtures::run(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, sweep,
+                                              u"synth"_s, u"60"_s, u"sine"_s, u"200:3200"_s,
+                                              u"vol"_s, u"0.5"_s}));
+        QVERIFY(WritePlaylist(m_dir.path(), u"背景"_s, {tone, sweep}));
+        const qint64 taskStart = nowMs() / 1000 + 1 - 17 * 60;
+        auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        TaskTable tasks;
+        tasks.assign({{u"背景"_s,
+                       at(taskStart),
+                       at(taskStart + 3600),
+                       u"65535"_s,
+                       u"每天"_s,
+                       u"循环播放"_s,
+                       {}}});
+        WallClockRig::Surroundings around;
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        PlaybackController controller(player, around.timers, m_dir.path());
+        PlaybackPortAdapter port(controller, player);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
+        const double asked = nowMs() / 1000.0;
+        scheduler.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.currentItem().isEmpty(), 3000);
+        QCOMPARE(controller.currentItem(), sweep);
+        waitRecorded(asked + 2.6);
+        const double heard = onset(asked, asked + 2);
+        // The second the start-up rule ran in, and how far into its occasion that was.
+        const qint64 second = qint64(std::floor(heard + kSlack));
+        QVERIFY2(heard >= second - kSlack && heard < second + 0.1,
+                 qPrintable(QString::number(heard - second)));
+        const double into = double(second - taskStart) - 2 * 350 - 290;
+        const double expected = 200 + 50 * (into + 0.35 + (heard - second));
+        const double pitch = hertz(heard + 0.2, heard + 0.5);
+        qInfo("joined %.1f s into the sweep: %.0f Hz, expected %.0f Hz", into, pitch, expected);
+        QVERIFY2(std::abs(pitch - expected) < 10, qPrintable(QString::number(pitch)));
+        controller.StopPlayback();
+    }
+
+    // A task another program saves as its start second begins is heard at once.
+    void savedAsItsSecondBeginsIsHeardAtOnce()
+    {
+        QVERIFY(WritePlaylist(m_dir.path(), u"刚存"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        TaskTable tasks;
+        WallClockRig::Surroundings around;
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        PlaybackController controller(player, around.timers, m_dir.path());
+        PlaybackPortAdapter port(controller, player);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
+        qint64 handled = -1;
+        scheduler.setSecondListener([&](qint64 s) { handled = s; });
+        scheduler.start();
+        QTRY_VERIFY_WITH_TIMEOUT(handled > 0, 3000);
+        const qint64 s = handled + 1;
+        QTRY_VERIFY_WITH_TIMEOUT(handled == s, 3000);
+        const auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        tasks.assign({{u"刚存"_s, at(s), at(s + 5), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        const double changed = nowMs() / 1000.0;
+        scheduler.tasksChanged();
+        waitRecorded(s + 1.5);
+        const double heard = onset(s - 0.5, s + 1.5);
+        qInfo("saved %.0f ms into its second, heard %.0f ms after that", (changed - s) * 1000,
+              (heard - changed) * 1000);
+        QVERIFY2(heard >= changed - kSlack && heard < changed + 0.1,
+                 qPrintable(QString::number(heard - changed)));
+        QVERIFY(std::abs(hertz(heard + 0.2, heard + 0.8) - 880) < 15);
+        controller.StopPlayback();
+    }
+
     // A line whose open never returns (a FIFO nobody writes) is given up after the bound all
     // lines have, and the next line is heard at once.
     void hangingLineIsGivenUpWithinTheBound()

@@ -38,7 +38,14 @@ class RecordingPlayback final : public PlaybackPort
 public:
     explicit RecordingPlayback(const Clock& clock) : m_clock(clock) {}
 
-    void playOccasion(const OccasionPlay& p) override { play(u"start"_s, p); }
+    void playOccasion(const OccasionPlay& p) override
+    {
+        play(u"start"_s, p);
+        if (p.joinSecs != 0)
+            joins << u"%1 %2"_s.arg(p.taskName).arg(p.joinSecs);
+    }
+    // "NAME SECS" for each start taken up SECS after the occasion's start.
+    QStringList joins;
     void resumeOccasion(const OccasionPlay& p) override { play(u"resume"_s, p); }
     void interruptOccasion(quint64) override { record(u"interrupt"_s); }
     void forgetOccasion(quint64) override {}

@@ -20,6 +20,9 @@ private slots:
     void powerOffNotDone();
     void grantedPowerOffLetsTheSecondsGoOn();
     void editsApplyAtOnce();
+    void takenUpAfterAChange_data();
+    void takenUpAfterAChange();
+    void dismissedStaysDismissedAfterAChange();
     void firstStartsArePreparedAhead();
     void shutdownPickerTexts();
 };
@@ -253,6 +256,86 @@ void TestScheduler::editsApplyAtOnce()
              (QStringList{
                  u"2024-05-01 09:00:00 start 音乐 顺序播放 30000"_s, u"2024-05-01 09:30:00 stop"_s,
                  u"2024-05-01 10:00:00 start 新 顺序播放 30000"_s, u"2024-05-01 10:00:05 stop"_s}));
+}
+
+// An occasion that a change of the tasks makes under way, and that was not under way before,
+// is taken up as the change comes (or at the next second when nobody tells of it).
+void TestScheduler::takenUpAfterAChange_data()
+{
+    QTest::addColumn<QList<TaskRecord>>("before");
+    QTest::addColumn<QList<TaskRecord>>("after");
+    QTest::addColumn<bool>("told");           // the scheduler hears of the change
+    QTest::addColumn<QStringList>("actions"); // up to 10:00:03
+    QTest::addColumn<QStringList>("joins");
+    const TaskRecord music =
+        task(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s, u"每天"_s, u"30000"_s, u"循环播放"_s);
+    const TaskRecord now = task(u"通知"_s, u"10:00:00"_s, u"10:05:00"_s);
+    const TaskRecord bell = task(u"铃"_s, u"12:00:00"_s, u"12:00:10"_s);
+    // The change comes 300 ms into 10:00:00, after that second was handled.
+    QTest::newRow("added at 10:00 for 09:00-21:00")
+        << QList<TaskRecord>{} << QList<TaskRecord>{music} << true
+        << QStringList{u"2024-05-01 10:00:00 start 音乐 循环播放 30000"_s}
+        << QStringList{u"音乐 3600"_s};
+    QTest::newRow("added, nobody told: the next second")
+        << QList<TaskRecord>{} << QList<TaskRecord>{music} << false
+        << QStringList{u"2024-05-01 10:00:01 start 音乐 循环播放 30000"_s}
+        << QStringList{u"音乐 3601"_s};
+    QTest::newRow("saved as its start second begins")
+        << QList<TaskRecord>{bell} << QList<TaskRecord>{bell, now} << true
+        << QStringList{u"2024-05-01 10:00:00 start 通知 顺序播放 30000"_s} << QStringList{};
+    QTest::newRow("saved as its start second begins, nobody told")
+        << QList<TaskRecord>{bell} << QList<TaskRecord>{bell, now} << false
+        << QStringList{u"2024-05-01 10:00:01 start 通知 顺序播放 30000"_s}
+        << QStringList{u"通知 1"_s};
+    QTest::newRow("an end moved later brings it back")
+        << QList<TaskRecord>{task(u"早"_s, u"09:00:00"_s, u"09:30:00"_s)}
+        << QList<TaskRecord>{task(u"早"_s, u"09:00:00"_s, u"11:00:00"_s)} << true
+        << QStringList{u"2024-05-01 10:00:00 start 早 顺序播放 30000"_s}
+        << QStringList{u"早 3600"_s};
+    QTest::newRow("under way before: left as it is")
+        << QList<TaskRecord>{music} << QList<TaskRecord>{music, bell} << true << QStringList{}
+        << QStringList{};
+    QTest::newRow("a later start that does not hold the speakers waits")
+        << QList<TaskRecord>{now} << QList<TaskRecord>{now, music} << true << QStringList{}
+        << QStringList{};
+}
+
+void TestScheduler::takenUpAfterAChange()
+{
+    QFETCH(QList<TaskRecord>, before);
+    QFETCH(QList<TaskRecord>, after);
+    QFETCH(bool, told);
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, joins);
+    SchedulerRig rig(u"2024-05-01 09:59:58"_s);
+    rig.setTasks(before);
+    rig.scheduler.start();
+    rig.base.advanceTo(rig.momentMs(u"2024-05-01 10:00:00"_s) + 300);
+    // What the start-up rule and the seconds up to now did is not the point here.
+    rig.playback.log.clear();
+    rig.playback.joins.clear();
+    rig.setTasks(after);
+    if (told)
+        rig.scheduler.tasksChanged();
+    rig.runUntil(u"2024-05-01 10:00:03"_s);
+    QCOMPARE(rig.playback.actions(), actions);
+    QCOMPARE(rig.playback.joins, joins);
+}
+
+void TestScheduler::dismissedStaysDismissedAfterAChange()
+{
+    SchedulerRig rig(u"2024-05-01 09:59:58"_s);
+    rig.setTasks({task(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s)});
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-01 10:00:00"_s);
+    rig.scheduler.dismissAll();
+    rig.setTasks({task(u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
+                  task(u"铃"_s, u"12:00:00"_s, u"12:00:10"_s)});
+    rig.scheduler.tasksChanged();
+    rig.runUntil(u"2024-05-01 10:00:05"_s);
+    QCOMPARE(rig.playback.actions(),
+             (QStringList{u"2024-05-01 09:59:59 start 音乐 顺序播放 30000"_s,
+                          u"2024-05-01 10:00:00 stop"_s}));
 }
 
 // Shortly before a second in which an occasion gets the speakers for the first time, playback
