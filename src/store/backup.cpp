@@ -2,6 +2,7 @@
 
 #include "ini/atomicfile.h"
 #include "ini/savefailure.h"
+#include "zones.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,9 +71,9 @@ bool copyFolder(const QString& from, const QString& to, QSet<QString> skip, int 
     skip.insert(identity(from));
     if (!makeFolder(to))
         return false;
-    const QFileInfoList entries =
-        QDir(from).entryInfoList({u"*.ini"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
-                                                   QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(from).entryInfoList(
+        {u"*.ini"_s, ZoneSet::fileName(), ZoneSet::assignmentsFileName()},
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     bool ok = true;
     for (const QFileInfo& entry : entries) {
         const QString target = to + u'/' + entry.fileName();

@@ -4,6 +4,9 @@
 #include "ini/inidocument.h"
 #include "ini/savefailure.h"
 #include "taskfile.h"
+#include "zones.h"
+
+#include <algorithm>
 
 #include <QFile>
 
@@ -75,8 +78,16 @@ bool ModifyTask(const QString& dir, int filePosition, const TaskRecord& task, Ta
     std::optional<QList<TaskRecord>> rows = reloadAll(dir);
     if (!rows || filePosition < 0 || filePosition >= rows->size())
         return false;
+    const QString before = (*rows)[filePosition].Name;
     (*rows)[filePosition] = task;
-    return writeAndReload(dir, std::move(*rows), table, rowsAfter);
+    const bool held = std::any_of(rows->cbegin(), rows->cend(),
+                                  [&](const TaskRecord& r) { return r.Name == before; });
+    if (!writeAndReload(dir, std::move(*rows), table, rowsAfter))
+        return false;
+    // The zones the task plays in go with its new name.
+    if (!held)
+        FollowTaskRename(dir, before, task.Name);
+    return true;
 }
 
 bool DeleteTask(const QString& dir, int filePosition, TaskTable& table,
@@ -85,6 +96,13 @@ bool DeleteTask(const QString& dir, int filePosition, TaskTable& table,
     std::optional<QList<TaskRecord>> rows = reloadAll(dir);
     if (!rows || filePosition < 0 || filePosition >= rows->size())
         return false;
+    const QString name = rows->at(filePosition).Name;
     rows->removeAt(filePosition);
-    return writeAndReload(dir, std::move(*rows), table, rowsAfter);
+    const bool held = std::any_of(rows->cbegin(), rows->cend(),
+                                  [&](const TaskRecord& r) { return r.Name == name; });
+    if (!writeAndReload(dir, std::move(*rows), table, rowsAfter))
+        return false;
+    if (!held)
+        FollowTaskDelete(dir, name);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "options.h"
 #include "shutdowntime.h"
 #include "taskfile.h"
+#include "zones.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ class TestPlanCommand final : public QObject
 private slots:
     void generatedWeek();
     void schoolDay();
+    void zonesOfACampus_data();
+    void zonesOfACampus();
     void badArguments_data();
     void badArguments();
 
@@ -123,6 +126,112 @@ void TestPlanCommand::schoolDay()
         d + u"21:00:00\tstop\t背景音乐"_s,
     };
     QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), expected);
+}
+
+// A campus of three zones: each zone's lines are the preview of the tasks that cover it, the
+// zones in their order within a second, the shutdown once after them.
+void TestPlanCommand::zonesOfACampus_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QStringList>("expected");
+    const QString d = u"2024-05-06 "_s;
+    const QString p = u"\t顺序播放\t30000"_s;
+    const QString t = u"教学楼\t"_s, s = u"宿舍楼\t"_s, y = u"操场\t"_s;
+    QTest::newRow("every zone") << QStringList{}
+                                << QStringList{
+                                       d + u"06:30:00\t"_s + s + u"start\t起床音乐"_s + p,
+                                       d + u"06:45:00\t"_s + s + u"stop\t起床音乐"_s,
+                                       d + u"07:30:00\t"_s + y + u"start\t早操"_s + p,
+                                       d + u"08:00:00\t"_s + t + u"start\t上课铃"_s + p,
+                                       d + u"08:00:00\t"_s + s + u"start\t上课铃"_s + p,
+                                       d + u"08:00:00\t"_s + y + u"stop\t早操"_s,
+                                       d + u"08:00:00\t"_s + y + u"start\t上课铃"_s + p,
+                                       d + u"08:00:10\t"_s + t + u"stop\t上课铃"_s,
+                                       d + u"08:00:10\t"_s + s + u"stop\t上课铃"_s,
+                                       d + u"08:00:10\t"_s + y + u"stop\t上课铃"_s,
+                                       d + u"09:00:00\t"_s + s + u"start\t背景音乐"_s + p,
+                                       d + u"09:00:00\t"_s + y + u"start\t背景音乐"_s + p,
+                                       d + u"12:00:00\t"_s + t + u"start\t教学楼通知"_s + p,
+                                       d + u"12:05:00\t"_s + t + u"stop\t教学楼通知"_s,
+                                       d + u"12:05:00\t"_s + t + u"start\t午铃"_s + p,
+                                       d + u"12:05:00\t"_s + s + u"start\t午铃"_s + p,
+                                       d + u"12:05:00\t"_s + y + u"start\t午铃"_s + p,
+                                       d + u"12:05:10\t"_s + t + u"stop\t午铃"_s,
+                                       d + u"12:05:10\t"_s + s + u"stop\t午铃"_s,
+                                       d + u"12:05:10\t"_s + s + u"resume\t背景音乐"_s + p,
+                                       d + u"12:05:10\t"_s + y + u"stop\t午铃"_s,
+                                       d + u"12:05:10\t"_s + y + u"resume\t背景音乐"_s + p,
+                                       d + u"21:00:00\t"_s + s + u"stop\t背景音乐"_s,
+                                       d + u"21:00:00\t"_s + y + u"stop\t背景音乐"_s,
+                                       d + u"22:00:00\tshutdown"_s,
+                                   };
+    QTest::newRow("--zone 操场")
+        << QStringList{u"--zone"_s, u"操场"_s}
+        << QStringList{
+               d + u"07:30:00\tstart\t早操"_s + p,     d + u"08:00:00\tstop\t早操"_s,
+               d + u"08:00:00\tstart\t上课铃"_s + p,   d + u"08:00:10\tstop\t上课铃"_s,
+               d + u"09:00:00\tstart\t背景音乐"_s + p, d + u"12:05:00\tstart\t午铃"_s + p,
+               d + u"12:05:10\tstop\t午铃"_s,          d + u"12:05:10\tresume\t背景音乐"_s + p,
+               d + u"21:00:00\tstop\t背景音乐"_s,      d + u"22:00:00\tshutdown"_s,
+           };
+    QTest::newRow("--zone 教学楼") << QStringList{u"--zone"_s, u"教学楼"_s}
+                                   << QStringList{
+                                          d + u"08:00:00\tstart\t上课铃"_s + p,
+                                          d + u"08:00:10\tstop\t上课铃"_s,
+                                          d + u"12:00:00\tstart\t教学楼通知"_s + p,
+                                          d + u"12:05:00\tstop\t教学楼通知"_s,
+                                          d + u"12:05:00\tstart\t午铃"_s + p,
+                                          d + u"12:05:10\tstop\t午铃"_s,
+                                          d + u"22:00:00\tshutdown"_s,
+                                      };
+    QTest::newRow("--zone of no zone") << QStringList{u"--zone"_s, u"礼堂"_s} << QStringList{};
+}
+
+void TestPlanCommand::zonesOfACampus()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    auto t = [](QString name, QString start, QString end) {
+        return TaskRecord{name, start, end, u"30000"_s, u"每天"_s, u"顺序播放"_s, QString()};
+    };
+    QVERIFY(WriteTaskFile(dir.path(), {
+                                          t(u"起床音乐"_s, u"06:30:00"_s, u"06:45:00"_s),
+                                          t(u"早操"_s, u"07:30:00"_s, u"08:00:00"_s),
+                                          t(u"上课铃"_s, u"08:00:00"_s, u"08:00:10"_s),
+                                          t(u"背景音乐"_s, u"09:00:00"_s, u"21:00:00"_s),
+                                          t(u"礼堂演出"_s, u"10:00:00"_s, u"10:05:00"_s),
+                                          t(u"教学楼通知"_s, u"12:00:00"_s, u"12:05:00"_s),
+                                          t(u"午铃"_s, u"12:05:00"_s, u"12:05:10"_s),
+                                      }));
+    QVERIFY(WriteOption(dir.path(), u"是否执行关机时间"_s, true));
+    QVERIFY(WriteShutdownTime(dir.path(), u"22:00:00"_s));
+    ZoneSet zones;
+    QString reason;
+    QVERIFY(zones.setZone(u"教学楼"_s, {u"room-3-1"_s, u"room-3-2"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"操场"_s, {u"field"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"礼堂"_s, {}, false, &reason));
+    QVERIFY(zones.assign(u"起床音乐"_s, {u"宿舍楼"_s}, &reason));
+    QVERIFY(zones.assign(u"早操"_s, {u"操场"_s}, &reason));
+    QVERIFY(zones.assign(u"背景音乐"_s, {u"宿舍楼"_s, u"操场"_s}, &reason));
+    QVERIFY(zones.assign(u"礼堂演出"_s, {u"礼堂"_s}, &reason));
+    QVERIFY(zones.assign(u"教学楼通知"_s, {u"教学楼"_s}, &reason));
+    // The hall is gone again: its task covers no zone and is heard nowhere.
+    QVERIFY(zones.removeZone(u"礼堂"_s, &reason));
+    QVERIFY(zones.write(dir.path()));
+
+    int code = -1;
+    const QString out =
+        run(QStringList{u"--data"_s, dir.path(), u"--from"_s, u"2024-05-06 00:00:00"_s, u"--to"_s,
+                        u"2024-05-07 00:00:00"_s} +
+                extra,
+            &code);
+    QCOMPARE(code, expected.isEmpty() ? 2 : 0);
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    if (lines != expected)
+        qWarning("%s", qPrintable(out));
+    QCOMPARE(lines, expected);
 }
 
 void TestPlanCommand::badArguments_data()

@@ -3,6 +3,7 @@
 #include "importholidayscommand.h"
 #include "logcommand.h"
 #include "plancommand.h"
+#include "zonescommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -15,16 +16,21 @@ namespace {
 
 void printUsage()
 {
-    std::fputs("usage: tavolet-cli dump [--data DIR]\n"
-               "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
-               "--to \"YYYY-MM-DD HH:MM:SS\"\n"
-               "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n"
-               "       tavolet-cli log [--data DIR] [--day YYYY-MM-DD]\n"
-               "       tavolet-cli console enable [--port P] [--listen ADDR] [--http] "
-               "--password-file FILE [--data DIR]\n"
-               "       tavolet-cli console disable [--data DIR]\n"
-               "       tavolet-cli console token add|remove NAME [--data DIR]\n",
-               stderr);
+    std::fputs(
+        "usage: tavolet-cli dump [--data DIR]\n"
+        "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
+        "--to \"YYYY-MM-DD HH:MM:SS\" [--zone NAME]\n"
+        "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n"
+        "       tavolet-cli log [--data DIR] [--day YYYY-MM-DD]\n"
+        "       tavolet-cli zones [--data DIR]\n"
+        "       tavolet-cli zones set ZONE [ROOM...|本机] | remove ZONE | volume ZONE PERCENT"
+        " [--data DIR]\n"
+        "       tavolet-cli zones assign TASK ZONE...|全校 [--data DIR]\n"
+        "       tavolet-cli console enable [--port P] [--listen ADDR] [--http] "
+        "--password-file FILE [--data DIR]\n"
+        "       tavolet-cli console disable [--data DIR]\n"
+        "       tavolet-cli console token add|remove NAME [--data DIR]\n",
+        stderr);
 }
 
 } // namespace
@@ -44,6 +50,8 @@ int main(int argc, char* argv[])
         return runPlan(args);
     if (command == u"import-holidays")
         return runImportHolidays(args);
+    if (command == u"zones")
+        return runZones(args);
     if (command == u"log")
         return runLog(args);
     if (command == u"console")

@@ -12,14 +12,17 @@
 #include "taskfile.h"
 #include "taskrecord.h"
 #include "timetablepreview.h"
+#include "zones.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,6 +71,8 @@ int runPlan(const QStringList& args)
     QString dir;
     QString fromText;
     QString toText;
+    QString zoneName;
+    bool zoneGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (i + 1 >= args.size())
@@ -78,7 +83,10 @@ int runPlan(const QStringList& args)
             fromText = args.at(++i);
         else if (a == u"--to")
             toText = args.at(++i);
-        else
+        else if (a == u"--zone") {
+            zoneName = args.at(++i);
+            zoneGiven = true;
+        } else
             return fail(u"unknown argument %1"_s.arg(a));
     }
     if (fromText.isEmpty() || toText.isEmpty())
@@ -99,35 +107,85 @@ int runPlan(const QStringList& args)
     LoadTaskTable(dir, tasks);
     LoadHolidays(dir, holidays);
     const StoredFormState form(dir);
+    const ZoneSet zones = ZoneSet::read(dir);
+    if (zoneGiven && zones.indexOf(zoneName) < 0)
+        return fail(zones.isEmpty() ? u"no zones are defined"_s
+                                    : u"there is no zone %1"_s.arg(zoneName));
 
     std::string out;
     auto flush = [&out] {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
-    previewTimetable(
-        tasks, holidays, form, *from, *to, [&](qint64 at, const TimetableChange& change) {
-            out += formatFullMoment(toLocalMoment(at)).toStdString();
-            switch (change.kind) {
-            case TimetableChange::Kind::Start:
-            case TimetableChange::Kind::Resume:
-                out += change.kind == TimetableChange::Kind::Start ? "\tstart\t" : "\tresume\t";
-                out += QString(change.occasion.name + u'\t' + change.playMode + u'\t' +
-                               QString::number(change.volume))
-                           .toStdString();
-                break;
-            case TimetableChange::Kind::Stop:
-                out += "\tstop\t" + change.occasion.name.toStdString();
-                break;
-            default:
-                out += "\tshutdown";
-                break;
-            }
-            out += '\n';
-            if (out.size() > (1 << 16))
-                flush();
-            return true;
-        });
+    // One line without the time: "start\tName\tPlayMode\tvolume", "stop\tName", "shutdown".
+    const auto lineOf = [](const TimetableChange& change) {
+        switch (change.kind) {
+        case TimetableChange::Kind::Start:
+        case TimetableChange::Kind::Resume:
+            return QString((change.kind == TimetableChange::Kind::Start ? u"start\t"_s
+                                                                        : u"resume\t"_s) +
+                           change.occasion.name + u'\t' + change.playMode + u'\t' +
+                           QString::number(change.volume))
+                .toStdString();
+        case TimetableChange::Kind::Stop:
+            return "stop\t" + change.occasion.name.toStdString();
+        default:
+            return std::string("shutdown");
+        }
+    };
+    const auto timeOf = [](qint64 at) {
+        return formatFullMoment(toLocalMoment(at)).toStdString();
+    };
+
+    if (zones.isEmpty() || zoneGiven) {
+        // Without zones, or one zone's lines as the preview without zones gives them for the
+        // tasks that cover it.
+        TaskTable covering;
+        if (zoneGiven)
+            covering.assign(zones.tasksCovering(tasks, zones.indexOf(zoneName)));
+        previewTimetable(zoneGiven ? covering : tasks, holidays, form, *from, *to,
+                         [&](qint64 at, const TimetableChange& change) {
+                             out += timeOf(at) + '\t' + lineOf(change) + '\n';
+                             if (out.size() > (1 << 16))
+                                 flush();
+                             return true;
+                         });
+        flush();
+        return 0;
+    }
+
+    // Every zone's lines, second by second: the zones in their order, then the shutdown once.
+    struct Line
+    {
+        qint64 at;
+        int zone; // the zones' count: the shutdown
+        std::string text;
+    };
+    std::vector<Line> lines;
+    const int count = int(zones.zones().size());
+    for (int z = 0; z < count; ++z) {
+        TaskTable covering;
+        covering.assign(zones.tasksCovering(tasks, z));
+        previewTimetable(covering, holidays, form, *from, *to,
+                         [&](qint64 at, const TimetableChange& change) {
+                             const bool shutdown = change.kind == TimetableChange::Kind::Shutdown;
+                             // Every zone's run has the same shutdowns: the first one's count.
+                             if (!shutdown || z == 0)
+                                 lines.push_back({at, shutdown ? count : z, lineOf(change)});
+                             return true;
+                         });
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.at != b.at ? a.at < b.at : a.zone < b.zone;
+    });
+    for (const Line& line : lines) {
+        out += timeOf(line.at) + '\t';
+        if (line.zone < count)
+            out += zones.zones()[line.zone].name.toStdString() + '\t';
+        out += line.text + '\n';
+        if (out.size() > (1 << 16))
+            flush();
+    }
     flush();
     return 0;
 }
