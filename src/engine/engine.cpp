@@ -61,6 +61,10 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         m_output->setVolume(static_cast<int>(v));
     };
     m_controller = std::make_unique<PlaybackController>(*m_recordingPlayer, *m_timers, dir, hooks);
+    // Each broadcast item goes to the zones its task covers; the form's own playlist everywhere.
+    m_output->setTaskProvider([this] {
+        return m_controller->playingManually() ? QString() : m_controller->currentTaskName();
+    });
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),

@@ -3,7 +3,10 @@
 #include "snapcastfeed.h"
 #include "systemvolume.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +20,67 @@ OutputRouter::OutputRouter(QString dataDir, SystemVolume systemVolume, QObject* 
         };
     m_serverConfig.path = AudioOutputSettings::defaultSnapserverConf();
     m_status = statusText();
+    m_zoneWatch = new QTimer(this);
+    m_zoneWatch->setInterval(1000);
+    connect(m_zoneWatch, &QTimer::timeout, this, &OutputRouter::checkZoneFiles);
+}
+
+void OutputRouter::loadZones()
+{
+    QString problem;
+    m_zones = ZoneSet::read(m_dataDir, &problem);
+    if (!problem.isEmpty())
+        qWarning("tavolet: %s", qPrintable(problem));
+    for (int z = 0; z < int(m_zones.zones().size()); ++z)
+        m_feed->setZoneVolume(z, m_zones.zones()[z].volume);
+}
+
+// Size and time of both files: a change by the window, the command line or another computer.
+void OutputRouter::checkZoneFiles()
+{
+    QString stamp;
+    for (const QString& name : {ZoneSet::fileName(), ZoneSet::assignmentsFileName()}) {
+        const QFileInfo info(QDir(m_dataDir).filePath(name));
+        stamp += QString::number(info.size()) + u':' +
+                 QString::number(info.lastModified().toMSecsSinceEpoch()) + u';';
+    }
+    if (stamp == m_zoneStamp)
+        return;
+    m_zoneStamp = stamp;
+    const QList<quint16> before = zonePorts();
+    loadZones();
+    // Another count of zones needs other sources: the feed starts again with them.
+    if (zonePorts() != before && m_feed->isRunning())
+        load();
+    emit zonesChanged();
+}
+
+QList<quint16> OutputRouter::zonePorts() const
+{
+    QList<quint16> ports;
+    QString host;
+    quint16 port = 0;
+    if (!AudioOutputSettings::splitStream(m_settings.stream, host, port))
+        return ports;
+    for (int z = 0; z < int(m_zones.zones().size()) && port + 1 + z <= 65535; ++z)
+        ports.append(quint16(port + 1 + z));
+    return ports;
+}
+
+QStringList OutputRouter::zoneSourceLines() const
+{
+    QStringList lines;
+    QString host;
+    quint16 port = 0;
+    if (!AudioOutputSettings::splitStream(m_settings.stream, host, port))
+        return lines;
+    lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(port).arg(
+        mainStreamName());
+    const QList<quint16> ports = zonePorts();
+    for (int z = 0; z < int(ports.size()); ++z)
+        lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(ports[z]).arg(
+            zoneStreamName(z));
+    return lines;
 }
 
 void OutputRouter::setSnapserverConf(const QString& path)
@@ -58,6 +122,9 @@ void OutputRouter::load()
     if (!m_problem.isEmpty())
         qWarning("tavolet: %s", qPrintable(m_problem));
     locateConfig();
+    const QList<quint16> portsBefore = zonePorts();
+    loadZones();
+    m_zoneWatch->start();
     const bool feedNeeded = m_settings.kind == AudioOutputSettings::Kind::Broadcast;
     QString host;
     quint16 port = 0;
@@ -65,10 +132,12 @@ void OutputRouter::load()
     if (!feedNeeded || !addressOk) {
         m_feed->setWanted(false);
         m_connected = false;
-    } else if (m_feed->isRunning() && previous.stream == m_settings.stream) {
+    } else if (m_feed->isRunning() && previous.stream == m_settings.stream &&
+               zonePorts() == portsBefore) {
         m_feed->setWanted(true);
     } else {
         m_connected = false;
+        m_feed->setZonePorts(zonePorts());
         // The handler runs on the feed's thread; the change is taken up on this one (a call
         // queued to a router that has gone meanwhile is dropped by Qt).
         m_feed->start(host, port, [this](bool) {
@@ -104,8 +173,18 @@ bool OutputRouter::broadcasting() const
 AudioRoute OutputRouter::route()
 {
     AudioRoute r;
-    if (broadcasting())
-        r.pcmPath = m_feed->beginItem();
+    if (broadcasting()) {
+        const QString task = m_taskOf ? m_taskOf() : QString();
+        quint64 streams = SnapcastFeed::kEveryStream;
+        if (!m_zones.isEmpty() && !task.isEmpty() && !m_zones.coversEveryZone(task)) {
+            streams = 0;
+            for (int z : m_zones.coveredZones(task))
+                streams |= quint64(1) << z;
+        }
+        r.pcmPath = m_feed->beginItem(streams);
+        if (!r.pcmPath.isEmpty())
+            emit itemRouted(task);
+    }
     m_itemBroadcast = !r.pcmPath.isEmpty();
     // No FIFO (a full runtime folder): this item plays here.
     if (r.pcmPath.isEmpty())

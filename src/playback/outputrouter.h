@@ -2,8 +2,12 @@
 
 #include "audiooutput.h"
 #include "playerbackend.h"
+#include "zones.h"
 
 #include <QObject>
+#include <QStringList>
+
+class QTimer;
 
 #include <functional>
 #include <memory>
@@ -51,6 +55,19 @@ public:
     // What was wrong with "output.conf" when it was last read; empty when nothing.
     const QString& settingsProblem() const { return m_problem; }
 
+    // Zones ("zones.conf"): with zones defined, the broadcast also feeds one source a zone,
+    // on the ports after the stream's own (4954, 4955, … for 127.0.0.1:4953), and each item
+    // goes to the zones its task covers; the rooms in no zone (the main stream) hear only
+    // the tasks that cover every zone. The zones are read at load() and again within a
+    // second of their files changing. The task of every item comes from the provider
+    // (empty: the form's own playlist, heard everywhere).
+    void setTaskProvider(std::function<QString()> provider) { m_taskOf = std::move(provider); }
+    const ZoneSet& zones() const { return m_zones; }
+    // The "source = …" lines snapserver's [stream] section needs for the zones.
+    QStringList zoneSourceLines() const;
+    static QString zoneStreamName(int zone) { return QStringLiteral("Tavolet-%1").arg(zone + 1); }
+    static QString mainStreamName() { return QStringLiteral("Tavolet"); }
+
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
     AudioRoute route();
     // The item playing was stopped or replaced: the broadcast drops what it holds of it.
@@ -71,6 +88,10 @@ public:
 
 signals:
     void statusChanged(const QString& text);
+    // The zones were read again (their files changed).
+    void zonesChanged();
+    // An item of `task` goes to the broadcast (its zones' rooms should hear it).
+    void itemRouted(const QString& task);
     void leadChanged(int ms);
     // The broadcast went away while it was in use: the item playing should go on locally.
     void broadcastLost();
@@ -79,6 +100,9 @@ private:
     void onConnection();
     void update();
     void locateConfig();
+    void loadZones();
+    void checkZoneFiles();
+    QList<quint16> zonePorts() const;
 
     QString m_dataDir;
     SystemVolume m_systemVolume;
@@ -87,6 +111,10 @@ private:
     AudioOutputSettings m_settings;
     QString m_problem;
     bool m_itemBroadcast = false;
+    ZoneSet m_zones;
+    QString m_zoneStamp;
+    std::function<QString()> m_taskOf;
+    QTimer* m_zoneWatch = nullptr;
     std::unique_ptr<SnapcastFeed> m_feed;
     int m_volume = -1;
     bool m_connected = false;

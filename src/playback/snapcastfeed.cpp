@@ -79,7 +79,11 @@ bool peerClosed(int fd)
 
 } // namespace
 
-SnapcastFeed::SnapcastFeed() = default;
+SnapcastFeed::SnapcastFeed()
+{
+    for (std::atomic<int>& v : m_zoneVolumes)
+        v = 100;
+}
 
 SnapcastFeed::~SnapcastFeed()
 {
@@ -127,11 +131,24 @@ bool SnapcastFeed::start(const QString& host, quint16 port, ConnectionHandler ha
     return true;
 }
 
-QByteArray SnapcastFeed::beginItem()
+void SnapcastFeed::setZonePorts(const QList<quint16>& ports)
+{
+    m_zonePorts.assign(ports.begin(),
+                       ports.begin() + qMin<qsizetype>(ports.size(), kMaxZoneStreams));
+}
+
+void SnapcastFeed::setZoneVolume(int zone, int percent)
+{
+    if (zone >= 0 && zone < kMaxZoneStreams)
+        m_zoneVolumes[size_t(zone)] = qBound(0, percent, 100);
+}
+
+QByteArray SnapcastFeed::beginItem(quint64 streams)
 {
     if (m_dir.empty())
         return {};
     Source source;
+    source.streams = streams;
     source.path = m_dir + "/item-" + std::to_string(++m_serial) + ".pcm";
     if (::mkfifo(source.path.c_str(), 0600) != 0)
         return {};
@@ -172,7 +189,8 @@ void SnapcastFeed::closeSource(Source& source)
     source.path.clear();
 }
 
-qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched)
+qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched,
+                                  std::vector<Span>& spans)
 {
     const std::lock_guard lock(m_mutex);
     const qint64 now = monotonicNs();
@@ -205,6 +223,7 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched)
             continue;
         }
         if (got < want) {
+            spans.push_back({got, source.streams});
             const qsizetype n = readSome(source.fd, into + got, want - got);
             source.bytesRead += n;
             got += n;
@@ -304,6 +323,72 @@ void SnapcastFeed::run(std::string host, quint16 port)
     qint64 acked = 0;
     qint64 lastAckNs = 0;
     bool proven = false;
+    // The zones' sources: connected, fed and given up like the main one, but the main
+    // one alone says whether the broadcast answers.
+    struct ZoneTarget
+    {
+        quint16 port = 0;
+        int sock = -1;
+        qint64 nextAttemptNs = 0;
+        qint64 sent = 0;
+        qint64 acked = 0;
+        qint64 lastAckNs = 0;
+        std::vector<char> out;
+    };
+    std::vector<ZoneTarget> zones;
+    for (const quint16 p : m_zonePorts)
+        zones.push_back(ZoneTarget{p, -1, 0, 0, 0, 0, {}});
+    std::vector<Span> spans;
+    std::vector<char> zoneBuffer;
+    // Sends what the pace gave to one source; false when the source is lost or stalled.
+    const auto feed = [](int fd, std::vector<char>& pending, const std::vector<char>& sound,
+                         qint64& sentOnSocket, qint64& ackedOnSocket, qint64& lastAckNsOnSocket,
+                         qint64* sentTotal) {
+        pending.insert(pending.end(), sound.begin(), sound.end());
+        const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+        const bool lost = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        if (n > 0) {
+            pending.erase(pending.begin(), pending.begin() + n);
+            sentOnSocket += n;
+            if (sentTotal)
+                *sentTotal += n;
+        }
+        int queued = 0;
+        if (::ioctl(fd, SIOCOUTQ, &queued) != 0)
+            queued = 0;
+        const qint64 nowNs = monotonicNs();
+        if (sentOnSocket - queued > ackedOnSocket || (queued == 0 && pending.empty())) {
+            ackedOnSocket = sentOnSocket - queued;
+            lastAckNsOnSocket = nowNs;
+        }
+        const bool stalled = nowNs - lastAckNsOnSocket > qint64(kStallMs) * 1'000'000;
+        // A server that stops reading gets no backlog: beyond half a second the newest
+        // whole frames are dropped, the pace goes on.
+        if (pending.size() > kMostPending)
+            pending.resize(pending.size() - (pending.size() - kMostPending + kFrameBytes - 1) /
+                                                kFrameBytes * kFrameBytes);
+        return !(lost || stalled || peerClosed(fd));
+    };
+    // Applies a Q16 gain to the sound, and silences the spans whose streams miss `stream`.
+    const auto shape = [&spans](std::vector<char>& sound, int gain, quint64 stream) {
+        auto* samples = reinterpret_cast<qint16*>(sound.data());
+        const size_t count = sound.size() / 2;
+        if (gain != 65536)
+            for (size_t i = 0; i < count; ++i) {
+                qint16 v = 0;
+                std::memcpy(&v, samples + i, 2);
+                v = static_cast<qint16>((qint32(v) * gain) >> 16);
+                std::memcpy(samples + i, &v, 2);
+            }
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (spans[i].streams & stream)
+                continue;
+            const size_t from = size_t(spans[i].from);
+            const size_t to = i + 1 < spans.size() ? size_t(spans[i + 1].from) : sound.size();
+            if (from < to && to <= sound.size())
+                std::memset(sound.data() + from, 0, to - from);
+        }
+    };
     while (!m_stop) {
         const qint64 now = monotonicNs();
         if (sock >= 0 && !m_wanted) {
@@ -326,6 +411,19 @@ void SnapcastFeed::run(std::string host, quint16 port)
                 setConnected(false);
             }
         }
+        for (ZoneTarget& z : zones) {
+            if (z.sock >= 0 && !m_wanted) {
+                ::close(z.sock);
+                z.sock = -1;
+            }
+            if (z.sock < 0 && m_wanted && now >= z.nextAttemptNs) {
+                z.sock = connectTo(host, z.port);
+                z.nextAttemptNs = now + qint64(kRetryMs) * 1'000'000;
+                z.out.clear();
+                z.sent = z.acked = 0;
+                z.lastAckNs = monotonicNs();
+            }
+        }
         qint64 due = (monotonicNs() - epochNs) * kRate / 1'000'000'000 - framesDone;
         if (due > kRate * kMostBehindMs / 1000) {
             epochNs = monotonicNs() - stepNs;
@@ -342,51 +440,41 @@ void SnapcastFeed::run(std::string host, quint16 port)
             if (m_cutPending.exchange(false))
                 carried = 0;
             bool switched = false;
+            spans.clear();
             const qsizetype have =
-                carried + readItems(buffer.data() + carried, bytes - carried, switched);
+                carried + readItems(buffer.data() + carried, bytes - carried, switched, spans);
+            // The carried bytes belong to the item read first.
+            if (!spans.empty())
+                spans.front().from = 0;
             carried = have % kFrameBytes;
             std::memcpy(carry, buffer.data() + have - carried, static_cast<size_t>(carried));
             std::memset(buffer.data() + have - carried, 0, static_cast<size_t>(carried));
             framesDone += due;
+            // Every zone's share of the same moment first, then the main stream's.
+            for (size_t z = 0; z < zones.size(); ++z) {
+                ZoneTarget& target = zones[z];
+                if (target.sock < 0)
+                    continue;
+                zoneBuffer = buffer;
+                const int volume = int(qint64(m_volume.load()) * m_zoneVolumes[z].load() / 100);
+                shape(zoneBuffer, gainQ16(volume), quint64(1) << z);
+                if (!feed(target.sock, target.out, zoneBuffer, target.sent, target.acked,
+                          target.lastAckNs, nullptr)) {
+                    ::close(target.sock);
+                    target.sock = -1;
+                    target.nextAttemptNs = monotonicNs() + qint64(kRetryMs) * 1'000'000;
+                }
+            }
             if (sock >= 0) {
-                const int gain = gainQ16(m_volume.load());
-                auto* samples = reinterpret_cast<qint16*>(buffer.data());
-                const size_t count = buffer.size() / 2;
-                if (gain != 65536)
-                    for (size_t i = 0; i < count; ++i) {
-                        qint16 s = 0;
-                        std::memcpy(&s, samples + i, 2);
-                        s = static_cast<qint16>((qint32(s) * gain) >> 16);
-                        std::memcpy(samples + i, &s, 2);
-                    }
-                out.insert(out.end(), buffer.begin(), buffer.end());
-                const ssize_t n = ::send(sock, out.data(), out.size(), MSG_NOSIGNAL);
-                const bool lost =
-                    n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-                if (n > 0) {
-                    out.erase(out.begin(), out.begin() + n);
-                    m_sent += n;
-                    sockSent += n;
-                }
-                int queued = 0;
-                if (::ioctl(sock, SIOCOUTQ, &queued) != 0)
-                    queued = 0;
-                const qint64 nowNs = monotonicNs();
-                if (sockSent - queued > acked || (queued == 0 && out.empty())) {
-                    acked = sockSent - queued;
-                    lastAckNs = nowNs;
-                }
+                shape(buffer, gainQ16(m_volume.load()), kMainStream);
+                qint64 sentTotal = 0;
+                const bool alive = feed(sock, out, buffer, sockSent, acked, lastAckNs, &sentTotal);
+                m_sent += sentTotal;
                 if (!proven && acked >= kProofBytes) {
                     proven = true;
                     setConnected(true);
                 }
-                const bool stalled = nowNs - lastAckNs > qint64(kStallMs) * 1'000'000;
-                // A server that stops reading gets no backlog: beyond half a second the
-                // newest whole frames are dropped, the pace goes on.
-                if (out.size() > kMostPending)
-                    out.resize(out.size() - (out.size() - kMostPending + kFrameBytes - 1) /
-                                                kFrameBytes * kFrameBytes);
-                if (lost || stalled || peerClosed(sock)) {
+                if (!alive) {
                     ::close(sock);
                     sock = -1;
                     out.clear();
@@ -400,5 +488,8 @@ void SnapcastFeed::run(std::string host, quint16 port)
     }
     if (sock >= 0)
         ::close(sock);
+    for (ZoneTarget& z : zones)
+        if (z.sock >= 0)
+            ::close(z.sock);
     setConnected(false);
 }

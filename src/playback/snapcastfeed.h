@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Feeds a snapserver "tcp://…?mode=server" source with 48 kHz 16-bit stereo PCM at the pace
 // of the clock, from a thread of its own. The player writes each item's raw PCM into a FIFO
@@ -58,9 +61,20 @@ public:
     void setWanted(bool on) { m_wanted = on; }
     bool isWanted() const { return m_wanted.load(); }
 
-    // A FIFO for the next item's sound, played after the items before it; empty when none
-    // could be made.
-    QByteArray beginItem();
+    // Zones: the sound also goes to one more source of the same server for each zone, on
+    // its own port ("tcp://…?name=Tavolet-N&mode=server"), each item to the streams its
+    // mask names and silence to the others, all at the same pace, so that every zone hears
+    // the same moment at the same time. Bit 63 of a mask is the main stream (the rooms in
+    // no zone), bit i zone i. Set before start(); the zones' volumes (0..100 %) any time.
+    static constexpr quint64 kMainStream = quint64(1) << 63;
+    static constexpr int kMaxZoneStreams = 63;
+    static constexpr quint64 kEveryStream = ~quint64(0);
+    void setZonePorts(const QList<quint16>& ports);
+    void setZoneVolume(int zone, int percent);
+
+    // A FIFO for the next item's sound, played after the items before it, on the streams
+    // of `streams`; empty when none could be made.
+    QByteArray beginItem(quint64 streams = kEveryStream);
     // The items handed over so far are dropped: the sound stops now.
     void cut();
 
@@ -88,6 +102,13 @@ private:
         bool dropped = false;
         qint64 droppedAtNs = 0;
         qint64 bytesRead = 0;
+        quint64 streams = kEveryStream;
+    };
+    // Where in a step's sound an item's bytes begin, and the streams they go to.
+    struct Span
+    {
+        qsizetype from = 0;
+        quint64 streams = kEveryStream;
     };
 
     void run(std::string host, quint16 port);
@@ -95,7 +116,7 @@ private:
     void setConnected(bool on);
     // Reads up to `want` bytes of the current item; moves on to the next item when the
     // current one has ended and been read to its end. Throws dropped items' bytes away.
-    qsizetype readItems(char* into, qsizetype want, bool& switched);
+    qsizetype readItems(char* into, qsizetype want, bool& switched, std::vector<Span>& spans);
     void closeSource(Source& source);
 
     std::string m_dir;
@@ -110,5 +131,7 @@ private:
     std::atomic<bool> m_cutPending{false};
     std::atomic<int> m_volume{65535};
     std::atomic<qint64> m_sent{0};
+    std::vector<quint16> m_zonePorts;
+    std::array<std::atomic<int>, kMaxZoneStreams> m_zoneVolumes{};
     ConnectionHandler m_handler;
 };

@@ -47,7 +47,7 @@ public:
     static inline const QString kLocal = QStringLiteral("本机");
     static inline const QString kUnzoned = QStringLiteral("未分区");
     static constexpr int kMaxNameLength = 40;
-    static constexpr int kMaxZones = 64;
+    static constexpr int kMaxZones = 32;
 
     // Missing files: no zones, no assignments. A damaged line is skipped; `problem` (when
     // given) tells the first one, in words for the user.
