@@ -158,8 +158,10 @@ void PlaybackController::interruptOccasion(quint64 id)
     // An item still open goes on from its position; one that ended or failed is done with.
     if (m_player.currentPosition() > 0.0) {
         kept.item = m_item;
-        // Where the listeners stopped hearing it, which the broadcast is behind the player.
-        kept.position = m_player.heardPosition();
+        // Where the listeners stopped hearing it, which the broadcast is behind the player;
+        // one handed over so recently that the player tells no position yet (in a burst of
+        // seconds after a step of the clock or a stall) is where it was handed over at.
+        kept.position = qMax(m_player.heardPosition(), m_itemStart);
     }
     m_kept[id] = kept;
 }

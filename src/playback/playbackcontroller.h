@@ -177,8 +177,9 @@ private:
     int m_volume = 0;
     quint64 m_occasion = 0;
     StepKind m_kind = StepKind::Task;
-    bool m_active = false; // a task or manual play is under way
-    QString m_item;        // the line last handed to the player
+    bool m_active = false;    // a task or manual play is under way
+    QString m_item;           // the line last handed to the player
+    double m_itemStart = 0.0; // where in it the player was told to start
     int m_failuresInRow = 0;
     StepState m_task;
     StepState m_manual;

@@ -60,6 +60,7 @@ QString PlaybackController::chooseNext(Working& working, PlayModeRadio mode)
 void PlaybackController::playItem(const QString& item, double startSecs)
 {
     m_item = item.isNull() ? u""_s : item;
+    m_itemStart = qMax(0.0, startSecs);
     setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
     // A negative start: the item is open already, paused, and goes on from there.
     if (startSecs < 0.0) {

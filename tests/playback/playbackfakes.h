@@ -22,6 +22,9 @@ public:
     int closes = 0;
     bool autoStart = false;
     bool silent = false;
+    // How long an opened line reports no position yet (only "opening"), as the real player
+    // does for some 20 ms.
+    qint64 openingMs = 0;
 
     void close() override
     {
@@ -37,11 +40,20 @@ public:
         m_url = url;
         m_open = true;
         m_startedMs = m_clock.nowMs() - static_cast<qint64>(startSecs * 1000);
+        m_openedMs = m_clock.nowMs();
+    }
+    // The wall clock was set by deltaMs: what plays goes on where it was.
+    void wallClockStepped(qint64 deltaMs)
+    {
+        m_startedMs += deltaMs;
+        m_openedMs += deltaMs;
     }
     double currentPosition() const override
     {
         if (!m_open || !lengthMs.contains(m_url) || elapsed() >= lengthMs.value(m_url))
             return 0.0;
+        if (m_clock.nowMs() - m_openedMs < openingMs)
+            return 0.001;
         return elapsed() / 1000.0 + 0.001;
     }
     int playState() const override { return currentPosition() > 0.0 ? 3 : 0; }
@@ -72,4 +84,5 @@ private:
     QString m_url;
     bool m_open = false;
     qint64 m_startedMs = 0;
+    qint64 m_openedMs = 0;
 };

@@ -2,6 +2,12 @@
 #include "playbackfakes.h"
 #include "playbackportadapter.h"
 #include "playlist.h"
+#include "scheduler.h"
+#include "schedulertimers.h"
+#include "taskrecord.h"
+#include "wallclockrig.h"
+
+#include <QDateTime>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +152,67 @@ private slots:
         rig.runUntil(30000);
         QCOMPARE(rig.player.opened, opened);
         QCOMPARE(rig.player.openedFromSecs, from);
+    }
+
+    // The clock steps two minutes forward (less than a jump), so that 09:59:51 to 10:01:50
+    // are handled at one instant: music is interrupted at 10:00:00, resumed at 10:00:30,
+    // interrupted again at 10:01:00 and resumed at 10:01:30, and the player never got to tell
+    // a position in between. A stalled program does the same. The music goes on where the
+    // listener last heard it, 9 s in, not from its beginning.
+    void positionKeptThroughABurstOfSeconds_data()
+    {
+        QTest::addColumn<bool>("step"); // a step of the clock, or a stall of the program
+        QTest::newRow("two-minute forward step") << true;
+        QTest::newRow("program stalled two minutes") << false;
+    }
+    void positionKeptThroughABurstOfSeconds()
+    {
+        QFETCH(bool, step);
+        QTemporaryDir dir;
+        const auto at = [](const char* local) {
+            return QDateTime::fromString(QString::fromLatin1(local), u"yyyy-MM-dd HH:mm:ss"_s)
+                .toMSecsSinceEpoch();
+        };
+        SimulatedClock clock(at("2024-05-01 09:59:40"));
+        ManualTimerFacility base(clock);
+        SchedulerTimers timers(clock, base);
+        ScriptedPlayer player(clock);
+        player.openingMs = 20;
+        player.lengthMs = {{kX, 30 * kMinute}, {kY, kMinute}, {kZ, kMinute}};
+        QVERIFY(WritePlaylist(dir.path(), u"音乐"_s, {kX}));
+        QVERIFY(WritePlaylist(dir.path(), u"甲"_s, {kY}));
+        QVERIFY(WritePlaylist(dir.path(), u"乙"_s, {kZ}));
+        PlaybackController controller(player, timers, dir.path(), {[](qint64) {}, {}});
+        PlaybackPortAdapter port(controller, player);
+        TaskTable tasks;
+        tasks.assign(
+            {{u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s, u"30000"_s, u"每天"_s, kSequential, {}},
+             {u"甲"_s, u"10:00:00"_s, u"10:00:30"_s, u"30000"_s, u"每天"_s, kSequential, {}},
+             {u"乙"_s, u"10:01:00"_s, u"10:01:30"_s, u"30000"_s, u"每天"_s, kSequential, {}}});
+        HolidayTable holidays;
+        WallClockRig::NoOptions form;
+        WallClockRig::NoPowerOff power;
+        Scheduler scheduler(timers, tasks, holidays, form, port, power);
+        scheduler.start();
+        base.advanceTo(at("2024-05-01 09:59:50"));
+        player.settle();
+        QCOMPARE(player.opened, QStringList{kX});
+        const double heard = player.currentPosition();
+        QVERIFY(heard > 8.9 && heard < 9.1);
+        if (step) {
+            base.stepWallClock(2 * kMinute);
+            player.wallClockStepped(2 * kMinute);
+        } else {
+            clock.setNowMs(clock.nowMs() + 2 * kMinute);
+        }
+        base.advanceBy(1500);
+        player.settle();
+        QCOMPARE(player.opened, (QStringList{kX, kY, kX, kZ, kX}));
+        const double stalled = step ? 0.0 : 120.0; // a stalled program's player plays on
+        QVERIFY2(std::abs(player.openedFromSecs.at(2) - heard - stalled) < 0.05,
+                 qPrintable(QString::number(player.openedFromSecs.at(2))));
+        QVERIFY2(std::abs(player.openedFromSecs.at(4) - heard - stalled) < 0.05,
+                 qPrintable(QString::number(player.openedFromSecs.at(4))));
     }
 
     void sequentialPlaysEachLineOnce_data()
