@@ -256,8 +256,8 @@ constexpr MarkWord kMarkWords[] = {
     {u"[加班]", Mark::Workday}, {u"【加班】", Mark::Workday}, {u"（班）", Mark::Workday},
     {u"(班)", Mark::Workday},   {u"【班】", Mark::Workday},   {u"[班]", Mark::Workday},
     {u"放假", Mark::DayOff},    {u"假期", Mark::DayOff},      {u"休假", Mark::DayOff},
-    {u"假日", Mark::DayOff},    {u"（休）", Mark::DayOff},    {u"(休)", Mark::DayOff},
-    {u"【休】", Mark::DayOff},  {u"[休]", Mark::DayOff},
+    {u"假日", Mark::DayOff},    {u"休息", Mark::DayOff},      {u"（休）", Mark::DayOff},
+    {u"(休)", Mark::DayOff},    {u"【休】", Mark::DayOff},    {u"[休]", Mark::DayOff},
 };
 
 // "调休" is a make-up day ("春节调休"), unless a day off follows it at once ("调休放假").

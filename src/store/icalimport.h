@@ -11,7 +11,8 @@
 // - X-APPLE-SPECIAL-DAY (ALTERNATE-WORKDAY, WORK-HOLIDAY) first;
 // - then the name, where the first mark in it decides ("寒假春节放假（2月14日周六上班）" is a day
 //   off): workday by 补班, 上班, 调休 (not "调休放假"), [加班], （班）, (班), 【班】, [班] or the
-//   name "班"; day off by 放假, 假期, 休假, 假日, （休）, (休), 【休】, [休] or the name "休";
+//   name "班"; day off by 放假, 假期, 休假, 假日, 休息, （休）, (休), 【休】, [休] or the name
+//   "休";
 // - then CATEGORIES: 上班, 调休, 工作日, "Business Day" a workday; 假期, 节假日, Holiday a day off.
 // Marked workdays give make-up workdays, marked days off holidays. An unmarked event is a
 // holiday only in a calendar that marks none of its days off: where some whole-day event is

@@ -337,11 +337,11 @@ void TestIcalImport::publishedCalendars_data()
     QTest::newRow("marks in CATEGORIES only")
         << u"categories-2026.ics"_s << u"2026-05-01+5 2026-06-19+3 2026-09-25+3"_s
         << u"2026-01-04 2026-05-09 2026-09-20 2026-10-10"_s << 0 << u"跳过 skipped: 3 "_s;
-    // "寒假春节放假（2月14日周六、2月28日周六上班）", [上班], [加班], [放假], (班), 【班】, 调休.
+    // "寒假春节放假（2月14日周六、2月28日周六上班）", [上班], [加班], [放假], (班), 【班】, 调休,
+    // 休息.
     QTest::newRow("the leading word decides")
         << u"leading-2026.ics"_s
-        << u"2026-01-01+3 2026-02-15+9 2026-05-01+5 2026-06-19+3 "
-           "2026-10-01+7"_s
+        << u"2026-01-01+3 2026-02-15+9 2026-05-01+5 2026-06-19+3 2026-09-25+3 2026-10-01+7"_s
         << govWork << 0 << u"跳过 skipped: 1 "_s;
     // No mark anywhere: every all-day event is a holiday, as before.
     QTest::newRow("no marks at all") << u"plain-2027.ics"_s << u"2027-01-01 2027-02-06+3"_s
