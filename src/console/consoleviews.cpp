@@ -955,7 +955,7 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
 {
     DataSession& session = c.backend.session();
     NoList list;
-    TaskEditor editor(c.dataDir, session.tasks(), list);
+    TaskEditor editor(session, list);
     const QMap<QString, QString>& f = c.form;
     bool posOk = false;
     const int pos = f.value(u"pos"_s).toInt(&posOk);
@@ -976,7 +976,6 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
                            false);
         if (r == TaskEditor::Result::TaskMoved)
             return flashed("/tasks", TaskEditor::movedTaskMessage(), false);
-        emit session.changed(DataSession::Tasks);
         return flashed("/tasks", u"已删除任务“%1”。"_s.arg(shown.Name), true, true);
     }
 
@@ -1053,7 +1052,6 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
         return again(SaveFailureMessage(u"播放任务"_s, u"任务文件没有改动。"_s));
     if (r == TaskEditor::Result::TaskMoved)
         return flashed("/tasks", TaskEditor::movedTaskMessage(), false);
-    emit session.changed(DataSession::Tasks);
     QString message =
         st.position < 0 ? u"已添加任务“%1”。"_s.arg(row.Name) : u"已保存任务“%1”。"_s.arg(row.Name);
     if (r == TaskEditor::Result::PlaylistNotSaved)
@@ -1131,12 +1129,9 @@ PostOutcome holidayEdit(const QString& what, PostContext& c)
         if (f.value(u"confirm"_s) != u"1" || !p.active || !p.error.isEmpty())
             return flashed("/holidays", u"没有导入日历。"_s, true);
         int added = 0;
-        if (!AddCalendarDates(c.dataDir, holidays, workdays, p.holidays, p.workdays, s.holidays(),
-                              &added))
+        if (!s.importCalendar(holidays, workdays, p.holidays, p.workdays, &added))
             return flashed("/holidays", SaveFailureMessage(u"节假日"_s, u"日期没有导入。"_s),
                            false);
-        s.reload();
-        emit s.changed(DataSession::Holidays);
         return flashed("/holidays", u"已从 %1 导入 %2 个日期。"_s.arg(p.fileName).arg(added), true,
                        true);
     }

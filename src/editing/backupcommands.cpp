@@ -1,13 +1,14 @@
 #include "backupcommands.h"
 
 #include "backup.h"
+#include "datasession.h"
 #include "ini/savefailure.h"
 #include "userprompts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-BackupCommands::BackupCommands(QString dataDir, UserPrompts& prompts, QWidget* window)
-    : m_dataDir(std::move(dataDir)), m_prompts(prompts), m_window(window)
+BackupCommands::BackupCommands(DataSession& session, UserPrompts& prompts, QWidget* window)
+    : m_session(session), m_prompts(prompts), m_window(window)
 {}
 
 void BackupCommands::backupTasks()
@@ -16,7 +17,7 @@ void BackupCommands::backupTasks()
         m_prompts.chooseFolder(m_window, u"您要备份定时播放任务到下列哪个目录?,请选择"_s);
     if (folder.isEmpty())
         return;
-    if (CopyIniFiles(m_dataDir, folder))
+    if (CopyIniFiles(m_session.dataDir(), folder))
         m_prompts.inform(m_window, u"Tavolet"_s, u"已备份定时播放任务"_s);
     else
         m_prompts.warn(m_window, u"Tavolet"_s,
@@ -29,9 +30,8 @@ void BackupCommands::importTasks()
     const QString folder = m_prompts.chooseFolder(m_window, u"请选择定时播放任务存放的目录"_s);
     if (folder.isEmpty())
         return;
-    const bool copied = CopyIniFiles(folder, m_dataDir);
-    const SaveFailure failure = lastSaveFailure(); // before the reload reads the files
-    // Also after a partial copy: what is shown and scheduled is what the folder now holds.
+    SaveFailure failure;
+    const bool copied = m_session.importBackup(folder, &failure);
     if (m_reload)
         m_reload();
     if (copied)

@@ -1,7 +1,6 @@
 #include "taskeditor.h"
 
 #include "playlist.h"
-#include "taskedit.h"
 #include "taskfile.h"
 #include "tasklistaccess.h"
 #include "taskname.h"
@@ -33,8 +32,8 @@ QString TaskEditor::movedTaskMessage()
     return u"所选的播放任务已被修改或删除(可能在另一个窗口中),没有改动任何任务.请在列表中重新选择."_s;
 }
 
-TaskEditor::TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list)
-    : m_dataDir(std::move(dataDir)), m_table(table), m_list(list)
+TaskEditor::TaskEditor(DataSession& session, TaskListAccess& list)
+    : m_session(session), m_list(list)
 {}
 
 // Names are compared as the task file gives them back and as playlist files are named:
@@ -42,7 +41,7 @@ TaskEditor::TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list)
 bool TaskEditor::nameHeldByOther(const QString& name, int exceptPosition) const
 {
     const QString wanted = TrimmedTaskName(name);
-    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
+    const QList<TaskRecord> tasks = ReadTaskFile(dataDir());
     for (int i = 0; i < tasks.size(); ++i) {
         if (i != exceptPosition && TrimmedTaskName(tasks.at(i).Name) == wanted)
             return true;
@@ -116,60 +115,45 @@ QString TaskEditor::unstorablePlaylistsMessage(const QList<TaskRecord>& tasks)
 
 TaskRecord TaskEditor::storedTask(int filePosition) const
 {
-    return ReadTaskFile(m_dataDir).value(filePosition);
+    return ReadTaskFile(dataDir()).value(filePosition);
 }
 
 int TaskEditor::storedTaskCount() const
 {
-    return static_cast<int>(ReadTaskFile(m_dataDir).size());
+    return static_cast<int>(ReadTaskFile(dataDir()).size());
 }
 
 QStringList TaskEditor::readPlaylist(const QString& taskName) const
 {
-    return ReadPlaylist(m_dataDir, taskName);
+    return ReadPlaylist(dataDir(), taskName);
 }
 
-// The playlist is written after the task file, so that a task that could not be saved leaves
-// no playlist behind; a playlist that could not be saved is reported on its own.
 TaskEditor::Result TaskEditor::addTask(const TaskRecord& task, const QStringList& playlist)
 {
-    if (!AddTask(m_dataDir, task, m_table))
-        return Result::TaskNotSaved;
-    m_list.showAllTasks();
-    return WritePlaylist(m_dataDir, task.Name, playlist) ? Result::Saved : Result::PlaylistNotSaved;
+    const Result result = m_session.addTask(task, playlist);
+    if (result != Result::TaskNotSaved)
+        m_list.showAllTasks();
+    return result;
 }
 
 bool TaskEditor::stillStored(int filePosition, const TaskRecord& shown) const
 {
-    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
-    if (filePosition < 0 || filePosition >= tasks.size())
-        return false;
-    TaskRecord stored = tasks.at(filePosition);
-    stored.Notes = shown.Notes;
-    return stored == shown;
+    return m_session.stillStored(filePosition, shown);
 }
 
 TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& shown,
                                           const TaskRecord& task, const QStringList& playlist)
 {
-    if (!stillStored(filePosition, shown))
-        return Result::TaskMoved;
-    if (!ModifyTask(m_dataDir, filePosition, task, m_table))
-        return Result::TaskNotSaved;
-    m_list.showAllTasks();
-    return WritePlaylist(m_dataDir, task.Name, playlist) ? Result::Saved : Result::PlaylistNotSaved;
+    const Result result = m_session.modifyTask(filePosition, shown, task, playlist);
+    if (result == Result::Saved || result == Result::PlaylistNotSaved)
+        m_list.showAllTasks();
+    return result;
 }
 
-// The task file is rewritten before the playlist goes, so that a failed save loses nothing.
-// A playlist that another task of the same name still uses stays.
 TaskEditor::Result TaskEditor::deleteTask(int filePosition, const TaskRecord& shown)
 {
-    if (!stillStored(filePosition, shown))
-        return Result::TaskMoved;
-    if (!DeleteTask(m_dataDir, filePosition, m_table))
-        return Result::TaskNotSaved;
-    m_list.showAllTasks();
-    if (!nameHeldByOther(shown.Name, -1))
-        DeletePlaylist(m_dataDir, shown.Name);
-    return Result::Saved;
+    const Result result = m_session.deleteTask(filePosition, shown);
+    if (result == Result::Saved)
+        m_list.showAllTasks();
+    return result;
 }

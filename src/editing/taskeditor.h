@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datasession.h"
 #include "taskrecord.h"
 
 #include <QList>
@@ -9,9 +10,10 @@
 class TaskListAccess;
 
 // The task changes behind the editing dialogs and commands, without any widget: the name
-// rules, and add, modify and delete as one edit cycle each (reload, change one row, write the
-// whole task file, reload the scheduler's table), followed by the playlist file. A change
-// that cannot be saved leaves the files, the table and the list as they were.
+// rules, and add, modify and delete, each one edit of the data session (reload, change one
+// row, write the whole task file, then the playlist file; the session's tables and its
+// change notice follow). A change that cannot be saved leaves the files, the session and
+// the list as they were.
 class TaskEditor
 {
 public:
@@ -25,23 +27,17 @@ public:
     };
     // TaskMoved: the task file no longer holds the shown task at its position (another window
     // of the program changed it); nothing was written.
-    enum class Result
-    {
-        Saved,
-        TaskNotSaved,
-        PlaylistNotSaved,
-        TaskMoved
-    };
+    using Result = DataSession::TaskEdit;
 
-    TaskEditor(QString dataDir, TaskTable& table, TaskListAccess& list);
+    TaskEditor(DataSession& session, TaskListAccess& list);
 
     // What the dialogs say when a name is refused; empty for Ok.
     static QString nameCheckMessage(NameCheck check, const QString& name);
     // What they say when the shown task is no longer stored where it was.
     static QString movedTaskMessage();
 
-    const QString& dataDir() const { return m_dataDir; }
-    const TaskTable& table() const { return m_table; }
+    const QString& dataDir() const { return m_session.dataDir(); }
+    const TaskTable& table() const { return m_session.tasks(); }
     TaskListAccess& list() const { return m_list; }
 
     // A new task's name: not empty, usable as a playlist file name, not held by another task.
@@ -73,7 +69,6 @@ public:
 private:
     bool nameHeldByOther(const QString& name, int exceptPosition) const;
 
-    QString m_dataDir;
-    TaskTable& m_table;
+    DataSession& m_session;
     TaskListAccess& m_list;
 };

@@ -30,11 +30,11 @@ struct TaskFormValues
 };
 
 namespace TaskForm {
-inline constexpr QStringView EveryDay = u"每天";
-inline constexpr QStringView OneDay = u"指定的一天";
-inline constexpr QStringView Sequential = u"顺序播放";
-inline constexpr QStringView Loop = u"循环播放";
-inline constexpr QStringView Random = u"随机播放";
+inline constexpr QStringView EveryDay = PlayDateText::EveryDay;
+inline constexpr QStringView OneDay = PlayDateText::OneDay;
+inline constexpr QStringView Sequential = PlayModeText::Sequential;
+inline constexpr QStringView Loop = PlayModeText::Loop;
+inline constexpr QStringView Random = PlayModeText::Random;
 
 // "周一" .. "周日", the weekday boxes' labels in box order.
 QString weekdayLabel(int mondayFirstIndex);

@@ -1,6 +1,7 @@
 #include "holidayimportcommand.h"
 
 #include "clock.h"
+#include "datasession.h"
 #include "holidayimportdialog.h"
 #include "holidaypanel.h"
 #include "holidays.h"
@@ -20,11 +21,11 @@ const QString kCaption = u"导入节假日"_s;
 
 } // namespace
 
-HolidayImportCommand::HolidayImportCommand(QString dataDir, HolidayTable& table,
-                                           HolidayPanel& panel, UserPrompts& prompts,
-                                           const Clock& clock, QWidget* window)
-    : QObject(window), m_dataDir(std::move(dataDir)), m_table(table), m_panel(panel),
-      m_prompts(prompts), m_clock(clock), m_window(window), m_chooser([](QWidget* parent) {
+HolidayImportCommand::HolidayImportCommand(DataSession& session, HolidayPanel& panel,
+                                           UserPrompts& prompts, const Clock& clock,
+                                           QWidget* window)
+    : QObject(window), m_session(session), m_panel(panel), m_prompts(prompts), m_clock(clock),
+      m_window(window), m_chooser([](QWidget* parent) {
           return QFileDialog::getOpenFileName(parent, u"选择节假日日历文件"_s, QString(),
                                               u"iCalendar 日历 (*.ics);;所有文件 (*)"_s);
       })
@@ -52,7 +53,7 @@ void HolidayImportCommand::importFile(const QString& path)
     HolidayImportDialog preview(path, dates, changes, m_window);
     if (preview.exec() != QDialog::Accepted || !changes.any())
         return;
-    if (!AddCalendarDates(m_dataDir, holidays, workdays, dates.holidays, dates.workdays, m_table)) {
+    if (!m_session.importCalendar(holidays, workdays, dates.holidays, dates.workdays)) {
         m_prompts.warn(m_window, kCaption, SaveFailureMessage(u"节假日"_s, u"日期没有导入。"_s));
         return;
     }

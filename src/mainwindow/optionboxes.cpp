@@ -2,6 +2,7 @@
 
 #include "datasession.h"
 #include "ini/savefailure.h"
+#include "options.h"
 #include "productinfo.h"
 #include "userprompts.h"
 
@@ -14,11 +15,12 @@ OptionBoxes::OptionBoxes(DataSession& session, UserPrompts& prompts, QObject* pa
     : QObject(parent), m_session(session), m_prompts(prompts)
 {}
 
-void OptionBoxes::add(const QString& key, QAbstractButton* box)
+void OptionBoxes::add(QStringView key, QAbstractButton* box)
 {
-    m_entries.append({key, box});
+    m_entries.append({key.toString(), box});
     // clicked, not toggled: only the user's own clicks are saved, never a restore.
-    connect(box, &QAbstractButton::clicked, this, [this, key, box] { save(key, box); });
+    connect(box, &QAbstractButton::clicked, this,
+            [this, key = key.toString(), box] { save(key, box); });
 }
 
 void OptionBoxes::save(const QString& key, QAbstractButton* box)
@@ -38,13 +40,13 @@ void OptionBoxes::save(const QString& key, QAbstractButton* box)
 void OptionBoxes::restore()
 {
     for (const Entry& entry : m_entries) {
-        if (entry.key == u"是否循环")
+        if (entry.key == OptionKey::Loop)
             continue;
         entry.box->setChecked(m_session.option(entry.key));
     }
 }
 
-QAbstractButton* OptionBoxes::box(const QString& key) const
+QAbstractButton* OptionBoxes::box(QStringView key) const
 {
     for (const Entry& entry : m_entries)
         if (entry.key == key)

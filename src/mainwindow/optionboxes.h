@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class DataSession;
 class QAbstractButton;
@@ -17,11 +18,11 @@ class OptionBoxes final : public QObject
 public:
     OptionBoxes(DataSession& session, UserPrompts& prompts, QObject* parent = nullptr);
 
-    void add(const QString& key, QAbstractButton* box);
+    void add(QStringView key, QAbstractButton* box);
     // Checks each box whose value the session holds as on and clears the others. The play-mode
     // radio "循环播放" keeps its state: its key is written, never applied.
     void restore();
-    QAbstractButton* box(const QString& key) const;
+    QAbstractButton* box(QStringView key) const;
 
 private:
     struct Entry

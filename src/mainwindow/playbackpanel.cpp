@@ -3,6 +3,7 @@
 #include "commandids.h"
 #include "formcontrol.h"
 #include "playbackcontroller.h"
+#include "taskrecord.h"
 #include "tickerstatic.h"
 
 #include <QButtonGroup>
@@ -43,10 +44,12 @@ PlaybackPanel::PlaybackPanel(QWidget* form, const DialogUnits& units)
                           325, 215, 68, 15)),
       m_currentTask(placeControl(new QLineEdit(form), 1043, units, 397, 240, 143, 12)),
       m_playlist(placeControl(new QListWidget(form), 1037, units, 397, 273, 136, 58)),
-      m_sequential(
-          placeControl(new QRadioButton(u"顺序播放"_s, form), 1112, units, 351, 288, 44, 10)),
-      m_loop(placeControl(new QRadioButton(u"循环播放"_s, form), 1071, units, 351, 300, 43, 10)),
-      m_random(placeControl(new QRadioButton(u"随机播放"_s, form), 1110, units, 351, 312, 44, 10)),
+      m_sequential(placeControl(new QRadioButton(PlayModeText::Sequential.toString(), form), 1112,
+                                units, 351, 288, 44, 10)),
+      m_loop(placeControl(new QRadioButton(PlayModeText::Loop.toString(), form), 1071, units, 351,
+                          300, 43, 10)),
+      m_random(placeControl(new QRadioButton(PlayModeText::Random.toString(), form), 1110, units,
+                            351, 312, 44, 10)),
       m_ticker(placeControl(new CTickerStatic(form), 1125, units, 228, 348, 320, 11))
 {
     auto* layout = new QVBoxLayout(m_playerPlace);

@@ -6,7 +6,7 @@
 #include "gbkorder.h"
 #include "headerctrlcl.h"
 #include "listctrlcl.h"
-#include "taskfile.h"
+#include "taskrecord.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -48,9 +48,9 @@ const ColumnSpec kColumns[] = {
 
 } // namespace
 
-TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, QString dataDir,
+TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, const TaskTable& tasks,
                              const Clock& clock)
-    : QObject(form), m_dataDir(std::move(dataDir)), m_clock(clock),
+    : QObject(form), m_tasks(tasks), m_clock(clock),
       m_list(placeControl(new CListCtrlCl(form), 1001, units, 12, 17, 536, 104))
 {
     placeControl(new QLabel(u"点击表格标题栏可以进行排序"_s, form), 0, units, 419, 6, 113, 11);
@@ -124,9 +124,8 @@ void TaskListPanel::fill(TaskFilter filter)
     ReportListModel* items = m_list->items();
     items->deleteAllItems();
     const FilterDay day = FilterDay::at(m_clock.nowSecs());
-    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
-    for (int position = 0; position < tasks.size(); ++position) {
-        const TaskRecord& task = tasks.at(position);
+    for (int position = 0; position < m_tasks.taskCount(); ++position) {
+        const TaskRecord& task = m_tasks.at(position);
         if (!PassesFilter(filter, task.Time, task.Device, day))
             continue;
         const int row = items->insertItem(items->itemCount(), task.Name);

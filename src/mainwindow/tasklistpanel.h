@@ -11,22 +11,26 @@ class Clock;
 class DialogUnits;
 class QPushButton;
 class QWidget;
+class TaskTable;
 
 // The upper part of the form: task list 1001 with its sort hint, the task buttons and the four
-// filter buttons. Every row carries the position of its task in the task file, so the editing
-// commands find the same task again after a reload, whatever filter or sort is shown.
+// filter buttons. It shows the rows of the data session's task table (the task file as last
+// loaded, reloaded or edited). Every row carries the position of its task in the task file,
+// so the editing commands find the same task again after a reload, whatever filter or sort
+// is shown.
 class TaskListPanel final : public QObject, public TaskListAccess
 {
     Q_OBJECT
 public:
-    TaskListPanel(QWidget* form, const DialogUnits& units, QString dataDir, const Clock& clock);
+    TaskListPanel(QWidget* form, const DialogUnits& units, const TaskTable& tasks,
+                  const Clock& clock);
 
     CListCtrlCl* list() const { return m_list; }
     QPushButton* button(int id) const { return m_buttons.value(id); }
 
     // Columns, colours, row height and fonts; once, from the view's initial update.
     void setUpColumns();
-    // Refills the list from the task file with the tasks the filter lists, in file order.
+    // Refills the list from the task table with the tasks the filter lists, in file order.
     void fill(TaskFilter filter);
     // A click on a column header: that column ascending, or the other direction when it is
     // already the sorted one. Only the display changes.
@@ -56,7 +60,7 @@ signals:
 private:
     void fitColumns();
 
-    QString m_dataDir;
+    const TaskTable& m_tasks;
     const Clock& m_clock;
     CListCtrlCl* m_list;
     QHash<int, QPushButton*> m_buttons;

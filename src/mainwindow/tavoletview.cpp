@@ -11,6 +11,7 @@
 #include "linkstatic.h"
 #include "listctrlcl.h"
 #include "optionboxes.h"
+#include "options.h"
 #include "outputdialog.h"
 #include "outputrouter.h"
 #include "playbackcontroller.h"
@@ -70,8 +71,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     connect(m_engine.get(), &Engine::nextActionChanged, this, &CTavoletView::nextActionChanged);
     connect(m_engine.get(), &Engine::outputStatusChanged, this, &CTavoletView::outputStatus);
 
-    const QString& dir = m_env.dataDir;
-    m_taskList = new TaskListPanel(this, m_units, dir, *m_env.clock);
+    m_taskList = new TaskListPanel(this, m_units, session.tasks(), *m_env.clock);
     m_holidayPanel = new HolidayPanel(this, m_units, session, *m_env.prompts);
     m_system = new SystemPanel(this, m_units, session, *m_env.prompts);
     m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
@@ -84,12 +84,11 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     if (CWMPPlayer4* player = m_engine->mediaPlayer())
         m_playback->setPlayerWidget(new PlayerArea(*player, m_playback->playerPlace()));
 
-    m_editor = std::make_unique<TaskEditor>(dir, session.tasks(), *m_taskList);
+    m_editor = std::make_unique<TaskEditor>(session, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);
-    m_backup = std::make_unique<BackupCommands>(dir, *m_env.prompts, this);
-    m_backup->setReloader([this] { reloadData(); });
-    m_holidayImport = new HolidayImportCommand(dir, session.holidays(), *m_holidayPanel,
-                                               *m_env.prompts, *m_env.clock, this);
+    m_backup = std::make_unique<BackupCommands>(session, *m_env.prompts, this);
+    m_holidayImport =
+        new HolidayImportCommand(session, *m_holidayPanel, *m_env.prompts, *m_env.clock, this);
     m_playback->show(controller());
     // The slider's own moves reach the broadcast stream too while it is in use.
     connect(m_system->volumeSlider(), &QSlider::actionTriggered, this,
@@ -142,14 +141,13 @@ QSize CTavoletView::formSize() const
 
 void CTavoletView::createOptionBoxes()
 {
-    m_options->add(u"是否播放时全屏"_s, m_hidden.fullScreenBox);
-    m_options->add(u"是否循环"_s, m_playback->radio(PlayModeRadio::Loop));
-    m_options->add(u"是否使用设定的音量"_s, m_hidden.presetVolumeBox);
-    m_options->add(u"是否执行关机时间"_s, m_system->shutdownBox());
-    const QString days[] = {u"周一"_s, u"周二"_s, u"周三"_s, u"周四"_s,
-                            u"周五"_s, u"周六"_s, u"周日"_s};
-    for (int i = 0; i < 7; ++i)
-        m_options->add(days[i], m_holidayPanel->restDayBox((i + 1) % 7));
+    m_options->add(OptionKey::FullScreen, m_hidden.fullScreenBox);
+    m_options->add(OptionKey::Loop, m_playback->radio(PlayModeRadio::Loop));
+    m_options->add(OptionKey::PresetVolume, m_hidden.presetVolumeBox);
+    m_options->add(OptionKey::Shutdown, m_system->shutdownBox());
+    // Monday first, as the boxes stand on the form.
+    for (int d = 1; d <= 7; ++d)
+        m_options->add(OptionKey::restDay(d % 7), m_holidayPanel->restDayBox(d % 7));
 }
 
 void CTavoletView::OnInitialUpdate()

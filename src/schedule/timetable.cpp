@@ -88,11 +88,13 @@ bool Timetable::isPlayDay(qint64 s)
 {
     refreshTables();
     const LocalMoment lm = toLocalMoment(s);
-    const QString date = formatDate(lm);
-    if (m_holidayDates.contains(date))
-        return false;
-    return !m_form.restDayChecked(DayOfWeek(lm.year, lm.month, lm.day)) ||
-           m_workdayDates.contains(date);
+    return isPlayDate(formatDate(lm), DayOfWeek(lm.year, lm.month, lm.day));
+}
+
+bool Timetable::isPlayDate(const QString& date, int dayOfWeek) const
+{
+    return ::isPlayDay(m_holidayDates.contains(date), m_form.restDayChecked(dayOfWeek),
+                       m_workdayDates.contains(date));
 }
 
 const Occasion* Timetable::holder() const
@@ -151,8 +153,7 @@ bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QStrin
 {
     const TaskRecord& t = m_tasks.at(slot);
     const SlotTimes& times = m_times[static_cast<size_t>(slot)];
-    if (!playDatePasses(t.Device, dayOfWeek) || m_holidayDates.contains(date) ||
-        (m_form.restDayChecked(dayOfWeek) && !m_workdayDates.contains(date)))
+    if (!playDatePasses(t.Device, dayOfWeek) || !isPlayDate(date, dayOfWeek))
         return false;
     const std::optional<qint64> end = occasionEnd(startSecs, times.start, times.end);
     if (!end)

@@ -75,6 +75,8 @@ private:
     void finishRound(Round& round, qint64 s, bool takeUpRule);
 
     void refreshTables();
+    // The play-day rule over the tables as refreshed, for a date and its weekday.
+    bool isPlayDate(const QString& date, int dayOfWeek) const;
     // Adds the occasions under way at s that started before s (through s itself with
     // throughNow) and are not under way already.
     void takeUp(Round& round, qint64 s, bool throughNow);

@@ -2,9 +2,7 @@
 
 #include "calendar.h"
 #include "localmoment.h"
-#include "schedulerformstate.h"
-
-#include "holidaytable.h"
+#include "taskrecord.h"
 
 #include <algorithm>
 
@@ -137,14 +135,6 @@ std::optional<qint64> occasionEnd(qint64 startSecs, const TaskMoment& start, con
 
 bool playDatePasses(const QString& device, int dayOfWeek)
 {
-    return device == u"每天" || device == u"指定的一天" ||
+    return device == PlayDateText::EveryDay || device == PlayDateText::OneDay ||
            device.contains(ChineseWeekdayName(dayOfWeek));
-}
-
-bool isPlayDay(const HolidayTable& holidays, const SchedulerFormState& form, const QString& date,
-               int dayOfWeek)
-{
-    if (holidays.contains(date))
-        return false;
-    return !form.restDayChecked(dayOfWeek) || holidays.isWorkday(date);
 }

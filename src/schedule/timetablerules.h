@@ -5,9 +5,6 @@
 
 #include <optional>
 
-class HolidayTable;
-class SchedulerFormState;
-
 // A task's start or end text as the timetable reads it: exactly "HH:MM:SS" or
 // "YYYY-MM-DD HH:MM:SS" with a real date and a real time of day. Anything else (also
 // "8:56:00" or "24:00:00") is unreadable and never starts or ends anything.
@@ -52,7 +49,9 @@ std::optional<qint64> occasionEnd(qint64 startSecs, const TaskMoment& start, con
 // 0 = Sunday.
 bool playDatePasses(const QString& device, int dayOfWeek);
 
-// A date on which occasions start: not a holiday, and its weekday not checked as a rest day
-// unless the date is a make-up workday. date is "YYYY-MM-DD".
-bool isPlayDay(const HolidayTable& holidays, const SchedulerFormState& form, const QString& date,
-               int dayOfWeek);
+// The play-day rule: occasions start on a date that is no holiday and whose weekday is not
+// checked as a rest day, unless the date is a make-up workday.
+constexpr bool isPlayDay(bool holiday, bool restDay, bool makeUpWorkday)
+{
+    return !holiday && (!restDay || makeUpWorkday);
+}

@@ -1,6 +1,10 @@
 #include "datafolderwatcher.h"
 
+#include "qttimerfacility.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +12,14 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-DataFolderWatcher::DataFolderWatcher(QString dataDir, QStringList fileNames, Options options,
+DataFolderWatcher::DataFolderWatcher(QString dataDir, Picture baseline, Options options,
                                      QObject* parent)
-    : QObject(parent), m_dataDir(std::move(dataDir)), m_fileNames(std::move(fileNames))
+    : QObject(parent), m_dataDir(std::move(dataDir)), m_timers(options.timers),
+      m_pollMs(std::max(50, options.pollMs)), m_known(std::move(baseline))
 {
+    if (!m_timers)
+        m_timers = (m_ownTimers = std::make_unique<QtTimerFacility>()).get();
+    m_timers->setHandler([this](unsigned id) { onTimer(id); });
     if (options.fileNotices) {
         m_notices = new QFileSystemWatcher(this);
         // The folder tells of files replaced by rename (every save of the program) and of
@@ -20,13 +28,17 @@ DataFolderWatcher::DataFolderWatcher(QString dataDir, QStringList fileNames, Opt
         connect(m_notices, &QFileSystemWatcher::directoryChanged, this, &DataFolderWatcher::check);
         connect(m_notices, &QFileSystemWatcher::fileChanged, this, &DataFolderWatcher::check);
     }
-    m_poll.setInterval(std::max(50, options.pollMs));
-    connect(&m_poll, &QTimer::timeout, this, &DataFolderWatcher::check);
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &DataFolderWatcher::settled);
-    rebase();
-    m_poll.start();
+    watchFiles();
+    m_timers->arm(Poll, m_pollMs);
+    // What changed between the baseline and now is not left for the first poll.
+    check();
+}
+
+DataFolderWatcher::~DataFolderWatcher()
+{
+    m_timers->kill(Poll);
+    m_timers->kill(Settle);
+    m_timers->setHandler({});
 }
 
 DataFolderWatcher::Options DataFolderWatcher::optionsFromEnvironment()
@@ -36,11 +48,13 @@ DataFolderWatcher::Options DataFolderWatcher::optionsFromEnvironment()
     return options;
 }
 
-DataFolderWatcher::Signature DataFolderWatcher::sign() const
+DataFolderWatcher::Picture DataFolderWatcher::takePicture(const QString& dataDir)
 {
-    Signature signature;
-    for (const QString& name : m_fileNames) {
-        const QByteArray path = QFile::encodeName(m_dataDir + u'/' + name);
+    Picture picture;
+    const QStringList names =
+        QDir(dataDir).entryList({u"*.ini"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(dataDir + u'/' + name);
         // Opening the file, not only asking for its status: an NFS client checks with the
         // server at every open, while a bare stat may answer from its attribute cache.
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -50,9 +64,9 @@ DataFolderWatcher::Signature DataFolderWatcher::sign() const
         const bool found = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.constData(), &st) == 0;
         if (fd >= 0)
             ::close(fd);
-        if (!found)
+        if (!found || !S_ISREG(st.st_mode))
             continue;
-        QByteArray& sig = signature[name];
+        QByteArray& sig = picture[name];
         sig = QByteArray::number(static_cast<qint64>(st.st_size)) + ' ' +
               QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + '.' +
               QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec)) + ' ' +
@@ -60,7 +74,7 @@ DataFolderWatcher::Signature DataFolderWatcher::sign() const
               QByteArray::number(static_cast<qint64>(st.st_ctim.tv_nsec)) + ' ' +
               QByteArray::number(static_cast<quint64>(st.st_ino));
     }
-    return signature;
+    return picture;
 }
 
 void DataFolderWatcher::watchFiles()
@@ -69,39 +83,43 @@ void DataFolderWatcher::watchFiles()
         return;
     // A file replaced by rename is a new file: its watch went with the old one.
     const QStringList watched = m_notices->files();
-    for (const QString& name : m_fileNames) {
+    const QStringList names =
+        QDir(m_dataDir).entryList({u"*.ini"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
         const QString path = m_dataDir + u'/' + name;
-        if (!watched.contains(path) && QFile::exists(path))
+        if (!watched.contains(path))
             m_notices->addPath(path);
     }
 }
 
-void DataFolderWatcher::rebase()
+void DataFolderWatcher::onTimer(unsigned id)
 {
-    m_settle.stop();
-    m_known = sign();
-    m_pending.clear();
-    watchFiles();
+    if (id == Poll) {
+        check();
+    } else if (id == Settle) {
+        m_timers->kill(Settle);
+        settled();
+    }
 }
 
 void DataFolderWatcher::check()
 {
-    if (m_settle.isActive())
+    if (m_timers->isArmed(Settle))
         return;
-    const Signature now = sign();
+    const Picture now = takePicture(m_dataDir);
     if (now == m_known)
         return;
     m_pending = now;
-    m_settle.start();
+    m_timers->arm(Settle, kSettleMs);
 }
 
 void DataFolderWatcher::settled()
 {
-    const Signature now = sign();
+    const Picture now = takePicture(m_dataDir);
     if (now != m_pending) {
         // Still being written: wait until it stays the same.
         m_pending = now;
-        m_settle.start();
+        m_timers->arm(Settle, kSettleMs);
         return;
     }
     watchFiles();

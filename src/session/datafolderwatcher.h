@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QStringList>
-#include <QTimer>
+#include <QString>
+
+#include <memory>
+
+class QFileSystemWatcher;
+class TimerFacility;
 
 // Notices when another program changes the data files: another copy of the program on a
-// computer that shares the folder, tavolet-cli, an editor. File notices (inotify) come at
-// once where the file system gives them; a check of every file's size, time and identity
-// every second catches the others, as network shares (SMB, NFS) often give no notices. A
-// change is reported once the files have stayed the same for a short settling time, so that
-// a program writing a file in several steps is not read half way.
+// computer that shares the folder, tavolet-cli, an editor. The files watched are every
+// "*.ini" of the folder: the task, holiday, option and shutdown files and the playlists. File
+// notices (inotify) come at once where the file system gives them; a check of every file's
+// size, time and identity every second catches the others, as network shares (SMB, NFS)
+// often give no notices. A change is reported once the files have stayed the same for a
+// short settling time, so that a program writing a file in several steps is not read half way.
 class DataFolderWatcher final : public QObject
 {
     Q_OBJECT
@@ -23,39 +28,48 @@ public:
     {
         bool fileNotices = true; // false: polling only
         int pollMs = kPollMs;
+        // The poll and the settling time run on these timers (ids 1 and 2; the watcher sets
+        // the handler); null: Qt timers of the watcher's own.
+        TimerFacility* timers = nullptr;
     };
 
-    DataFolderWatcher(QString dataDir, QStringList fileNames, Options options,
+    // Size, modification and change time (ns) and inode of each file, by name.
+    using Picture = QHash<QString, QByteArray>;
+    // The folder's files as they are now: take it before reading them, and hand it to the
+    // watcher, so that a change written at any moment after it is reported.
+    static Picture takePicture(const QString& dataDir);
+
+    // Later checks compare with `baseline`, the picture taken before the files were read;
+    // when it differs from the files already, the change is reported after the settling time.
+    DataFolderWatcher(QString dataDir, Picture baseline, Options options,
                       QObject* parent = nullptr);
-    DataFolderWatcher(QString dataDir, QStringList fileNames, QObject* parent = nullptr)
-        : DataFolderWatcher(std::move(dataDir), std::move(fileNames), Options{}, parent)
-    {}
+    ~DataFolderWatcher() override;
 
     // Options from the environment: TAVOLET_FILE_NOTICES=0 turns the notices off.
     static Options optionsFromEnvironment();
 
-    // What the files look like now becomes what later checks compare with: call it after
-    // reading the files, so that the program's own saves, read back, are no change.
-    void rebase();
     bool usesFileNotices() const { return m_notices != nullptr; }
 
 signals:
-    // Some file differs from what rebase() last saw.
+    // Some file differs from what was last reported (or from the baseline).
     void filesChanged();
 
 private:
-    // Size, modification and change time (ns) and inode of each file; empty when missing.
-    using Signature = QHash<QString, QByteArray>;
-    Signature sign() const;
+    enum Timer : unsigned
+    {
+        Poll = 1,
+        Settle = 2
+    };
+    void onTimer(unsigned id);
     void check();
     void settled();
     void watchFiles();
 
     QString m_dataDir;
-    QStringList m_fileNames;
+    std::unique_ptr<TimerFacility> m_ownTimers;
+    TimerFacility* m_timers;
+    int m_pollMs;
     QFileSystemWatcher* m_notices = nullptr;
-    QTimer m_poll;
-    QTimer m_settle;
-    Signature m_known;
-    Signature m_pending;
+    Picture m_known;
+    Picture m_pending;
 };

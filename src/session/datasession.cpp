@@ -1,20 +1,22 @@
 #include "datasession.h"
 
+#include "backup.h"
 #include "datadir.h"
 #include "holidays.h"
+#include "ini/savefailure.h"
 #include "options.h"
+#include "playlist.h"
 #include "shutdowntime.h"
+#include "taskedit.h"
 #include "taskfile.h"
+#include "taskname.h"
 #include "workdays.h"
+
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The option keys of the rest-day boxes, Sunday first as the scheduler counts the days.
-const QString kRestDayKeys[7] = {u"周日"_s, u"周一"_s, u"周二"_s, u"周三"_s,
-                                 u"周四"_s, u"周五"_s, u"周六"_s};
-const QString kShutdownKey = u"是否执行关机时间"_s;
 
 QList<TaskRecord> rowsOf(const TaskTable& table)
 {
@@ -27,66 +29,107 @@ DataSession::DataSession(QString dataDir, QObject* parent)
     : QObject(parent), m_dataDir(std::move(dataDir))
 {}
 
+QStringList DataSession::playlist(const QString& taskName) const
+{
+    return m_playlists.value(TrimmedTaskName(taskName));
+}
+
 bool DataSession::restDayChecked(int dayOfWeek) const
 {
-    return dayOfWeek >= 0 && dayOfWeek <= 6 && option(kRestDayKeys[dayOfWeek]);
+    return dayOfWeek >= 0 && dayOfWeek <= 6 && option(OptionKey::restDay(dayOfWeek));
 }
 
 bool DataSession::shutdownEnabled() const
 {
-    return option(kShutdownKey);
+    return option(OptionKey::Shutdown);
 }
 
-void DataSession::load()
+void DataSession::load(Parts parts)
 {
-    emit changed(readAll(true));
+    // Taken before the first reading, so that whatever another program writes from now on,
+    // even while the files are being read, differs from it and is reloaded.
+    if (!m_loaded)
+        m_firstPicture = DataFolderWatcher::takePicture(m_dataDir);
+    m_loaded = true;
+    emit changed(readAll(parts, true));
 }
 
 DataSession::Parts DataSession::reload()
 {
-    const Parts parts = readAll(false);
+    const Parts parts = readAll(All, false);
     if (parts)
         emit changed(parts);
     return parts;
 }
 
-DataSession::Parts DataSession::readAll(bool force)
+QHash<QString, QStringList> DataSession::readPlaylists() const
+{
+    // Only the playlists that hold something: a task without a playlist file is no change.
+    QHash<QString, QStringList> playlists;
+    QSet<QString> seen;
+    for (int i = 0; i < m_tasks.taskCount(); ++i) {
+        const QString name = TrimmedTaskName(m_tasks.at(i).Name);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (QStringList entries = ReadPlaylist(m_dataDir, name); !entries.isEmpty())
+            playlists.insert(name, std::move(entries));
+    }
+    return playlists;
+}
+
+DataSession::Parts DataSession::readAll(Parts which, bool force)
 {
     Parts parts;
     // A table that reads the same stays as it is, so that the scheduler's index over it
     // and the window's lists are not rebuilt for nothing.
-    TaskTable tasks;
-    LoadTaskTable(m_dataDir, tasks);
-    if (force || rowsOf(tasks) != rowsOf(m_tasks)) {
-        m_tasks = tasks;
-        parts |= Tasks;
+    if (which & Tasks) {
+        TaskTable tasks;
+        LoadTaskTable(m_dataDir, tasks);
+        if (force || rowsOf(tasks) != rowsOf(m_tasks)) {
+            m_tasks = tasks;
+            parts |= Tasks;
+        }
     }
-    HolidayTable holidays;
-    LoadHolidays(m_dataDir, holidays);
-    if (force || holidays.entries() != m_holidays.entries() ||
-        holidays.workdays() != m_holidays.workdays()) {
-        m_holidays = holidays;
-        parts |= Holidays;
+    if (which & Playlists) {
+        QHash<QString, QStringList> playlists = readPlaylists();
+        if (force || playlists != m_playlists) {
+            m_playlists = std::move(playlists);
+            parts |= Playlists;
+        }
     }
-    const QMap<QString, bool> options = ReadOptions(m_dataDir);
-    if (force || options != m_options) {
-        m_options = options;
-        parts |= Options;
+    if (which & Holidays) {
+        HolidayTable holidays;
+        LoadHolidays(m_dataDir, holidays);
+        if (force || holidays.entries() != m_holidays.entries() ||
+            holidays.workdays() != m_holidays.workdays()) {
+            m_holidays = holidays;
+            parts |= Holidays;
+        }
     }
-    const QString shutdown = ReadShutdownTime(m_dataDir);
-    if (force || shutdown != m_shutdownTime) {
-        m_shutdownTime = shutdown;
-        parts |= ShutdownTime;
+    if (which & Options) {
+        const QMap<QString, bool> options = ReadOptions(m_dataDir);
+        if (force || options != m_options) {
+            m_options = options;
+            parts |= Options;
+        }
+    }
+    if (which & ShutdownTime) {
+        const QString shutdown = ReadShutdownTime(m_dataDir);
+        if (force || shutdown != m_shutdownTime) {
+            m_shutdownTime = shutdown;
+            parts |= ShutdownTime;
+        }
     }
     return parts;
 }
 
-bool DataSession::setOption(const QString& key, bool on)
+bool DataSession::setOption(QStringView key, bool on)
 {
-    if (!WriteOption(m_dataDir, key, on))
+    if (!WriteOption(m_dataDir, key.toString(), on))
         return false;
-    if (m_options.value(key, false) != on) {
-        m_options.insert(key, on);
+    if (m_options.value(key.toString(), false) != on) {
+        m_options.insert(key.toString(), on);
         emit changed(Options);
     }
     return true;
@@ -122,11 +165,111 @@ bool DataSession::addWorkday(const QStringList& holidays, const QStringList& wor
     return true;
 }
 
+bool DataSession::importCalendar(const QStringList& holidayOrder, const QStringList& workdayOrder,
+                                 const QStringList& holidays, const QStringList& workdays,
+                                 int* added)
+{
+    QStringList shownHolidays = holidayOrder;
+    QStringList shownWorkdays = workdayOrder;
+    if (!AddCalendarDates(m_dataDir, shownHolidays, shownWorkdays, holidays, workdays, m_holidays,
+                          added))
+        return false;
+    emit changed(Holidays);
+    return true;
+}
+
+bool DataSession::importBackup(const QString& folder, SaveFailure* failure)
+{
+    const bool copied = CopyIniFiles(folder, m_dataDir);
+    if (failure)
+        *failure = lastSaveFailure(); // before the reload reads the files
+    // Also after a partial copy: what is shown and scheduled is what the folder now holds.
+    reload();
+    return copied;
+}
+
+void DataSession::playlistsAfterEdit(const QString& taskName)
+{
+    // The names no task has any more go; the edited task's playlist is read back as saved.
+    QSet<QString> names;
+    for (int i = 0; i < m_tasks.taskCount(); ++i)
+        names.insert(TrimmedTaskName(m_tasks.at(i).Name));
+    m_playlists.removeIf([&names](const auto& entry) { return !names.contains(entry.key()); });
+    const QString name = TrimmedTaskName(taskName);
+    m_playlists.remove(name);
+    if (!names.contains(name))
+        return;
+    if (QStringList entries = ReadPlaylist(m_dataDir, name); !entries.isEmpty())
+        m_playlists.insert(name, std::move(entries));
+}
+
+bool DataSession::stillStored(int filePosition, const TaskRecord& shown) const
+{
+    const QList<TaskRecord> tasks = ReadTaskFile(m_dataDir);
+    if (filePosition < 0 || filePosition >= tasks.size())
+        return false;
+    TaskRecord stored = tasks.at(filePosition);
+    stored.Notes = shown.Notes;
+    return stored == shown;
+}
+
+DataSession::TaskEdit DataSession::addTask(const TaskRecord& newTask, const QStringList& playlist)
+{
+    const TaskRecord task = newTask;
+    if (!AddTask(m_dataDir, task, m_tasks))
+        return TaskEdit::TaskNotSaved;
+    // The playlist is written after the task file, so that a task that could not be saved
+    // leaves no playlist behind; a playlist that could not be saved is reported on its own.
+    const bool saved = WritePlaylist(m_dataDir, task.Name, playlist);
+    playlistsAfterEdit(task.Name);
+    emit changed(Tasks | Playlists);
+    return saved ? TaskEdit::Saved : TaskEdit::PlaylistNotSaved;
+}
+
+DataSession::TaskEdit DataSession::modifyTask(int filePosition, const TaskRecord& shown,
+                                              const TaskRecord& changedTask,
+                                              const QStringList& playlist)
+{
+    // Copies: the caller's records may be rows of the table that the edit replaces.
+    const TaskRecord task = changedTask;
+    if (!stillStored(filePosition, shown))
+        return TaskEdit::TaskMoved;
+    if (!ModifyTask(m_dataDir, filePosition, task, m_tasks))
+        return TaskEdit::TaskNotSaved;
+    const bool saved = WritePlaylist(m_dataDir, task.Name, playlist);
+    playlistsAfterEdit(task.Name);
+    emit changed(Tasks | Playlists);
+    return saved ? TaskEdit::Saved : TaskEdit::PlaylistNotSaved;
+}
+
+DataSession::TaskEdit DataSession::deleteTask(int filePosition, const TaskRecord& shownTask)
+{
+    // A copy: the caller's record may be a row of the table that the edit replaces.
+    const TaskRecord shown = shownTask;
+    if (!stillStored(filePosition, shown))
+        return TaskEdit::TaskMoved;
+    // The task file is rewritten before the playlist goes, so that a failed save loses
+    // nothing. A playlist that another task of the same name still uses stays.
+    if (!DeleteTask(m_dataDir, filePosition, m_tasks))
+        return TaskEdit::TaskNotSaved;
+    const QString name = TrimmedTaskName(shown.Name);
+    bool shared = false;
+    for (int i = 0; i < m_tasks.taskCount() && !shared; ++i)
+        shared = TrimmedTaskName(m_tasks.at(i).Name) == name;
+    if (!shared)
+        DeletePlaylist(m_dataDir, shown.Name);
+    playlistsAfterEdit(shown.Name);
+    emit changed(Tasks | Playlists);
+    return TaskEdit::Saved;
+}
+
 void DataSession::followFolder(const DataFolderWatcher::Options& options)
 {
     delete m_watcher;
-    const QStringList files = {DataFile::Tasks.toString(), DataFile::Holidays.toString(),
-                               DataFile::Options.toString(), DataFile::ShutdownTime.toString()};
-    m_watcher = new DataFolderWatcher(m_dataDir, files, options, this);
+    // Compared with the picture taken before the first reading: a change written between
+    // that reading and now is not lost.
+    m_watcher = new DataFolderWatcher(
+        m_dataDir, m_loaded ? m_firstPicture : DataFolderWatcher::takePicture(m_dataDir), options,
+        this);
     connect(m_watcher, &DataFolderWatcher::filesChanged, this, [this] { reload(); });
 }

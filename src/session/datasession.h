@@ -5,17 +5,21 @@
 #include "schedulerformstate.h"
 #include "taskrecord.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// The data of one data folder as the running program holds it: the tasks, the holidays and
-// make-up workdays, the options of "复选控制.ini" and the shutdown time. The window's panels,
-// the scheduler and the headless program all work on this one copy. It loads the files,
-// reloads them when another program changed them (telling its listeners only what really
-// changed), and offers the edits as narrow operations that save first and change the copy
-// only once the file holds the change. No widget: Qt Core only.
+struct SaveFailure;
+
+// The data of one data folder as the running program holds it: the tasks with their
+// playlists, the holidays and make-up workdays, the options of "复选控制.ini" and the
+// shutdown time. The window's panels, the scheduler, the playback and the headless program
+// all work on this one copy. It loads the files, reloads them when another program changed
+// them (telling its listeners only what really changed), and offers every edit as a narrow
+// operation that saves first and changes the copy only once the file holds the change; each
+// edit is told in one change notice. No widget: Qt Core only.
 class DataSession final : public QObject, public SchedulerFormState
 {
     Q_OBJECT
@@ -26,23 +30,37 @@ public:
         Holidays = 0x2,
         Options = 0x4,
         ShutdownTime = 0x8,
-        All = Tasks | Holidays | Options | ShutdownTime,
+        Playlists = 0x10,
+        All = Tasks | Holidays | Options | ShutdownTime | Playlists,
     };
     Q_DECLARE_FLAGS(Parts, Part)
+
+    // What a task edit came to. TaskMoved: the task file no longer holds the shown task at
+    // its position (another program changed it); nothing was written.
+    enum class TaskEdit
+    {
+        Saved,
+        TaskNotSaved,
+        PlaylistNotSaved,
+        TaskMoved
+    };
 
     explicit DataSession(QString dataDir, QObject* parent = nullptr);
 
     const QString& dataDir() const { return m_dataDir; }
 
-    // The scheduler's tables. The edit cycles of the task and holiday commands change them
-    // in place, together with the file.
-    TaskTable& tasks() { return m_tasks; }
+    // The scheduler's tables; they change only by the edits and reloads below.
     const TaskTable& tasks() const { return m_tasks; }
-    HolidayTable& holidays() { return m_holidays; }
+    // For tests that play another program writing the files with the store's functions.
+    TaskTable& tasks() { return m_tasks; }
     const HolidayTable& holidays() const { return m_holidays; }
 
+    // The playlist of the task of that name (compared trimmed, as playlist files are named):
+    // what its file held at the last load, reload or edit; none for a name no task has.
+    QStringList playlist(const QString& taskName) const;
+
     // The options as the file holds them; only exactly "1" is on.
-    bool option(const QString& key) const { return m_options.value(key, false); }
+    bool option(QStringView key) const { return m_options.value(key.toString(), false); }
     const QMap<QString, bool>& options() const { return m_options; }
 
     // What the scheduler reads in every second.
@@ -50,23 +68,45 @@ public:
     bool shutdownEnabled() const override;
     QString shutdownTime() const override { return m_shutdownTime; }
 
-    // Reads every file; every listener hears of every part.
-    void load();
+    // Reads the files of these parts; every listener hears of each. A program that runs
+    // only once over the data (tavolet-cli plan) may leave out the playlists.
+    void load(Parts parts = All);
     // Reads every file again and tells the listeners of the parts that differ from what is
     // held; returns those parts (none when another program wrote what was there already).
     Parts reload();
 
     // The edits. Each saves first; on success the copy changes and the listeners hear of it,
     // on failure nothing changes and the result is false.
-    bool setOption(const QString& key, bool on);
+    bool setOption(QStringView key, bool on);
     bool setShutdownTime(const QString& time);
     // Replaces "date.ini" with both lists in one save.
     bool writeCalendar(const QStringList& holidays, const QStringList& workdays);
     // The date becomes a make-up workday and leaves the holidays.
     bool addWorkday(const QStringList& holidays, const QStringList& workdays, const QString& date);
+    // The dates of an imported calendar added to the lists as shown, in one save (see
+    // AddCalendarDates); `added` gets the number of dates that were new.
+    bool importCalendar(const QStringList& holidayOrder, const QStringList& workdayOrder,
+                        const QStringList& holidays, const QStringList& workdays,
+                        int* added = nullptr);
+    // Every "*.ini" of a backup folder copied into the data folder, then everything reloaded,
+    // also after a partial copy; false when some file could not be copied, and `failure`
+    // then tells why (as lastSaveFailure() had it before the reload).
+    bool importBackup(const QString& folder, SaveFailure* failure = nullptr);
+
+    // The task edits: each reloads the task file, changes one row, writes the whole file,
+    // then the playlist file. A task that could not be saved leaves no playlist behind.
+    TaskEdit addTask(const TaskRecord& task, const QStringList& playlist);
+    // `shown` is the task as the list showed it; the change is made only while the file
+    // still holds that task at that position.
+    TaskEdit modifyTask(int filePosition, const TaskRecord& shown, const TaskRecord& task,
+                        const QStringList& playlist);
+    // Removes the task and, unless another task still uses the same name, its playlist file.
+    TaskEdit deleteTask(int filePosition, const TaskRecord& shown);
+    // Whether the task file holds `shown` at that position now (Notes aside).
+    bool stillStored(int filePosition, const TaskRecord& shown) const;
 
     // From now on, changes that other programs make to the files are reloaded as they come
-    // (see DataFolderWatcher).
+    // (see DataFolderWatcher). What changed since the first load began is reloaded too.
     void followFolder(const DataFolderWatcher::Options& options);
     DataFolderWatcher* watcher() const { return m_watcher; }
 
@@ -74,13 +114,18 @@ signals:
     void changed(DataSession::Parts parts);
 
 private:
-    Parts readAll(bool force);
+    Parts readAll(Parts which, bool force);
+    void playlistsAfterEdit(const QString& taskName);
+    QHash<QString, QStringList> readPlaylists() const;
 
     QString m_dataDir;
     TaskTable m_tasks;
     HolidayTable m_holidays;
     QMap<QString, bool> m_options;
     QString m_shutdownTime;
+    QHash<QString, QStringList> m_playlists; // by trimmed task name
+    DataFolderWatcher::Picture m_firstPicture;
+    bool m_loaded = false;
     DataFolderWatcher* m_watcher = nullptr;
 };
 

@@ -16,19 +16,25 @@ bool isOn(const IniDocument& doc, const QString& key)
 
 } // namespace
 
+QString OptionKey::restDay(int dayOfWeek)
+{
+    static const QString keys[7] = {u"周日"_s, u"周一"_s, u"周二"_s, u"周三"_s,
+                                    u"周四"_s, u"周五"_s, u"周六"_s};
+    return dayOfWeek >= 0 && dayOfWeek < 7 ? keys[dayOfWeek] : QString();
+}
+
 const QStringList& OptionKeys()
 {
-    static const QStringList keys{u"是否播放时全屏"_s,
-                                  u"是否循环"_s,
-                                  u"是否使用设定的音量"_s,
-                                  u"是否执行关机时间"_s,
-                                  u"周一"_s,
-                                  u"周二"_s,
-                                  u"周三"_s,
-                                  u"周四"_s,
-                                  u"周五"_s,
-                                  u"周六"_s,
-                                  u"周日"_s};
+    static const QStringList keys = [] {
+        QStringList list;
+        for (QStringView key :
+             {OptionKey::FullScreen, OptionKey::Loop, OptionKey::PresetVolume, OptionKey::Shutdown})
+            list.append(key.toString());
+        // Monday first, as the boxes stand on the form.
+        for (int d = 1; d <= 7; ++d)
+            list.append(OptionKey::restDay(d % 7));
+        return list;
+    }();
     return keys;
 }
 

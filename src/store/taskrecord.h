@@ -4,6 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+// The texts of a task's play mode (Recurrence) and play date (Device), each spelled here only.
+namespace PlayModeText {
+inline constexpr QStringView Sequential = u"顺序播放";
+inline constexpr QStringView Loop = u"循环播放";
+inline constexpr QStringView Random = u"随机播放";
+} // namespace PlayModeText
+namespace PlayDateText {
+inline constexpr QStringView EveryDay = u"每天";
+inline constexpr QStringView OneDay = u"指定的一天";
+} // namespace PlayDateText
+
 // One playback task: seven texts named by the keys of "song.ini".
 struct TaskRecord
 {
@@ -11,8 +22,8 @@ struct TaskRecord
     QString Time;       // start, "HH:MM:SS" or "YYYY-MM-DD HH:MM:SS"
     QString Duration;   // end, same form as Time
     QString Type;       // volume 0..65535 as decimal text
-    QString Device;     // play date: "每天", "指定的一天" or weekday names
-    QString Recurrence; // play mode: "顺序播放", "循环播放" or "随机播放"
+    QString Device;     // play date: PlayDateText, or weekday names
+    QString Recurrence; // play mode: PlayModeText
     QString Notes;      // carries nothing
 
     // Field names as stored, in field order.

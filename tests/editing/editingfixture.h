@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlid.h"
+#include "datasession.h"
 #include "fakelist.h"
 #include "scriptedprompts.h"
 #include "taskeditor.h"
@@ -18,13 +19,14 @@
 #include <QTimer>
 
 // One temporary data directory with the editing objects around it, as the main view holds
-// them: the scheduler's table, the task list, the prompts and the editor.
+// them: the data session with the scheduler's table, the task list, the prompts and the editor.
 struct EditingFixture
 {
     explicit EditingFixture(const QList<TaskRecord>& tasks = {})
-        : dir(prepare(tmp, tasks)), list(dir), editor(dir, table, list)
+        : dir(prepare(tmp, tasks)), session(dir), table(session.tasks()), list(dir),
+          editor(session, list)
     {
-        LoadTaskTable(dir, table);
+        session.load();
     }
 
     static QString prepare(const QTemporaryDir& tmp, const QList<TaskRecord>& tasks)
@@ -68,7 +70,8 @@ struct EditingFixture
     QTemporaryDir tmp;
     QStringList locked;
     QString dir;
-    TaskTable table;
+    DataSession session;
+    const TaskTable& table;
     FakeTaskList list;
     ScriptedPrompts prompts;
     TaskEditor editor;

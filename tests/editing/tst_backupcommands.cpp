@@ -32,7 +32,7 @@ struct Backup
     }
     EditingFixture f;
     QTemporaryDir folder;
-    BackupCommands commands{f.dir, f.prompts, nullptr};
+    BackupCommands commands{f.session, f.prompts, nullptr};
 };
 } // namespace
 
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(WritePlaylist(other.dir, u"stays"_s, {u"/s.mp3"_s}));
         const QByteArray own = other.bytes(u"stays.ini"_s);
         other.prompts.folder = b.folder.path();
-        BackupCommands import(other.dir, other.prompts, nullptr);
+        BackupCommands import(other.session, other.prompts, nullptr);
         int reloads = 0;
         import.setReloader([&] {
             ++reloads;

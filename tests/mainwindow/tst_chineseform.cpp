@@ -226,8 +226,7 @@ void TestChineseForm::typedDigitsReplaceTheClickedField()
     QFETCH(QString, expected);
     const QDateTime moment(QDate(2026, 12, 24), QTime(8, 30));
     auto view = makeView();
-    TaskTable table;
-    TaskEditor editor(m_dir->path(), table, *view->taskList());
+    TaskEditor editor(view->session(), *view->taskList());
     std::unique_ptr<QWidget> dialog;
     QWidget* host = view.get();
     if (picker.startsWith(u"add"_s))
@@ -334,8 +333,7 @@ void TestChineseForm::toolTipsWrapAtTwoHundredPixels()
 void TestChineseForm::dialogPlaylistsElideInTheMiddle()
 {
     auto view = makeView();
-    TaskTable table;
-    TaskEditor editor(m_dir->path(), table, *view->taskList());
+    TaskEditor editor(view->session(), *view->taskList());
     CAddTaskDlg dialog(editor, m_prompts);
     auto* playlist = dialog.findChild<QListWidget*>(ControlId::objectName(ControlId::Playlist));
     QVERIFY(playlist);

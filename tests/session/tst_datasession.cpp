@@ -4,13 +4,14 @@
 #include "holidays.h"
 #include "ini/atomicfile.h"
 #include "options.h"
+#include "playlist.h"
 #include "shutdowntime.h"
+#include "simulatedtime.h"
 #include "taskedit.h"
 #include "taskfile.h"
 #include "workdays.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -37,12 +38,37 @@ void writeInPlace(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-DataFolderWatcher::Options watchMode(bool notices)
+// The watcher's poll and settling time on simulated time: each copy of the program has its
+// own timers, and time passes for all of them together.
+struct SimulatedTimers
+{
+    SimulatedClock clock;
+    ManualTimerFacility timers{clock};
+};
+
+DataFolderWatcher::Options watchMode(bool notices, SimulatedTimers& simulated)
 {
     DataFolderWatcher::Options options;
     options.fileNotices = notices;
+    options.timers = &simulated.timers;
     return options;
 }
+
+// Lets simulated time pass in 10 ms steps, file notices delivered between the steps, until
+// the condition holds or kFollowMs have passed; returns the simulated ms it took, or -1.
+template <typename Condition>
+qint64 followWithin(std::initializer_list<SimulatedTimers*> copies, Condition condition)
+{
+    for (qint64 passed = 0; passed <= kFollowMs; passed += 10) {
+        QCoreApplication::processEvents();
+        if (condition())
+            return passed;
+        for (SimulatedTimers* copy : copies)
+            copy->timers.advanceBy(10);
+    }
+    return -1;
+}
+#define FOLLOWS(copies, condition) QVERIFY((followWithin(copies, [&] { return condition; })) >= 0)
 
 } // namespace
 
@@ -59,6 +85,9 @@ private slots:
     void failedEditChangesNothing();
     void outsideWritesAreFollowed_data();
     void outsideWritesAreFollowed();
+    void changeDuringStartIsNotLost_data();
+    void changeDuringStartIsNotLost();
+    void playlistsFollowTheEdits();
     void editInOneCopyReachesTheOther_data();
     void editInOneCopyReachesTheOther();
     void ownSaveIsNoOutsideChange();
@@ -151,35 +180,119 @@ void TestDataSession::outsideWritesAreFollowed_data()
 void TestDataSession::outsideWritesAreFollowed()
 {
     QFETCH(bool, notices);
+    SimulatedTimers simulated;
     DataSession session(dir());
     session.load();
-    session.followFolder(watchMode(notices));
+    session.followFolder(watchMode(notices, simulated));
     QCOMPARE(session.watcher()->usesFileNotices(), notices);
-    QElapsedTimer took;
+    const auto follow = [&](auto condition) {
+        return followWithin({&simulated}, condition);
+    };
 
     // tavolet-cli or another copy: a whole new file renamed over the old one.
-    took.start();
     TaskTable other;
     QVERIFY(AddTask(dir(), task(u"加课"_s, u"10:00:00"_s), other));
-    QTRY_VERIFY_WITH_TIMEOUT(session.tasks().taskCount() == 2, kFollowMs);
+    qint64 took = follow([&] { return session.tasks().taskCount() == 2; });
+    QVERIFY(took >= 0);
     QCOMPARE(session.tasks().at(1).Name, u"加课"_s);
-    qInfo("a task added by another program followed after %lld ms", took.elapsed());
+    qInfo("a task added by another program followed after %lld ms", took);
 
     // An editor: the file written in place.
-    took.start();
     writeInPlace(DataFilePath(dir(), DataFile::Holidays),
                  "[Holiday]\r\nDate0=2027-01-01\r\nDate1=2027-02-06\r\n"
                  "[The number of date]\r\nquantity=2\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(session.holidays().contains(u"2027-02-06"_s), kFollowMs);
-    qInfo("a holiday written in place followed after %lld ms", took.elapsed());
+    took = follow([&] { return session.holidays().contains(u"2027-02-06"_s); });
+    QVERIFY(took >= 0);
+    qInfo("a holiday written in place followed after %lld ms", took);
 
     // A file that appears where there was none.
     QVERIFY(QFile::remove(DataFilePath(dir(), DataFile::Options)));
-    QTRY_VERIFY_WITH_TIMEOUT(!session.restDayChecked(0), kFollowMs);
-    took.start();
+    QVERIFY(follow([&] { return !session.restDayChecked(0); }) >= 0);
     QVERIFY(WriteOption(dir(), u"周一"_s, true));
-    QTRY_VERIFY_WITH_TIMEOUT(session.restDayChecked(1), kFollowMs);
-    qInfo("a new option file followed after %lld ms", took.elapsed());
+    took = follow([&] { return session.restDayChecked(1); });
+    QVERIFY(took >= 0);
+    qInfo("a new option file followed after %lld ms", took);
+
+    // A playlist another program wrote, in place or by rename.
+    QTemporaryDir scratch;
+    QVERIFY(WritePlaylist(scratch.path(), u"早操"_s, {u"/m/a.mp3"_s}));
+    QFile written(PlaylistFilePath(scratch.path(), u"早操"_s));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    writeInPlace(PlaylistFilePath(dir(), u"早操"_s), written.readAll());
+    QVERIFY(follow([&] { return session.playlist(u"早操"_s) == QStringList{u"/m/a.mp3"_s}; }) >= 0);
+    QVERIFY(WritePlaylist(dir(), u"加课"_s, {u"/m/b.mp3"_s, u"/m/c.mp3"_s}));
+    QVERIFY(follow([&] { return session.playlist(u"加课"_s).size() == 2; }) >= 0);
+}
+
+void TestDataSession::changeDuringStartIsNotLost_data()
+{
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<bool>("notices");
+    // Before the first reading, between the reading and following the folder (the gap in
+    // which the window builds itself), and once the folder is followed.
+    for (bool notices : {true, false}) {
+        const char* mode = notices ? "notices" : "polling";
+        QTest::addRow("before load, %s", mode) << 0 << notices;
+        QTest::addRow("after load, %s", mode) << 1 << notices;
+        QTest::addRow("after follow, %s", mode) << 2 << notices;
+    }
+}
+
+void TestDataSession::changeDuringStartIsNotLost()
+{
+    QFETCH(int, moment);
+    QFETCH(bool, notices);
+    SimulatedTimers simulated;
+    DataSession session(dir());
+    const auto write = [&] {
+        QVERIFY(
+            WriteTaskFile(dir(), {task(u"早操"_s, u"08:00:00"_s), task(u"加课"_s, u"10:00:00"_s)}));
+    };
+    for (int step = 0; step < 3; ++step) {
+        if (step == moment)
+            write();
+        if (step == 0)
+            session.load();
+        else if (step == 1)
+            session.followFolder(watchMode(notices, simulated));
+    }
+    QVERIFY(followWithin({&simulated}, [&] { return session.tasks().taskCount() == 2; }) >= 0);
+}
+
+void TestDataSession::playlistsFollowTheEdits()
+{
+    QVERIFY(WritePlaylist(dir(), u"早操"_s, {u"/m/a.mp3"_s}));
+    DataSession session(dir());
+    session.load();
+    QCOMPARE(session.playlist(u"早操"_s), QStringList{u"/m/a.mp3"_s});
+    QCOMPARE(session.playlist(u" 早操 "_s), QStringList{u"/m/a.mp3"_s});
+    QVERIFY(session.playlist(u"加课"_s).isEmpty());
+    QSignalSpy changed(&session, &DataSession::changed);
+
+    QCOMPARE(session.addTask(task(u"加课"_s, u"10:00:00"_s), {u"/m/b.mp3"_s}),
+             DataSession::TaskEdit::Saved);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<DataSession::Parts>(),
+             DataSession::Tasks | DataSession::Playlists);
+    QCOMPARE(session.playlist(u"加课"_s), QStringList{u"/m/b.mp3"_s});
+
+    const TaskRecord shown = session.tasks().at(1);
+    TaskRecord renamed = shown;
+    renamed.Name = u"午铃"_s;
+    QCOMPARE(session.modifyTask(1, shown, renamed, {u"/m/c.mp3"_s, u"/m/d.mp3"_s}),
+             DataSession::TaskEdit::Saved);
+    QCOMPARE(session.playlist(u"午铃"_s), (QStringList{u"/m/c.mp3"_s, u"/m/d.mp3"_s}));
+    QVERIFY(session.playlist(u"加课"_s).isEmpty());
+
+    // A task the file no longer holds where the list showed it is not changed.
+    QCOMPARE(session.deleteTask(1, shown), DataSession::TaskEdit::TaskMoved);
+    QCOMPARE(session.deleteTask(0, session.tasks().at(0)), DataSession::TaskEdit::Saved);
+    QVERIFY(session.playlist(u"早操"_s).isEmpty());
+    QVERIFY(!QFile::exists(PlaylistFilePath(dir(), u"早操"_s)));
+    QCOMPARE(session.tasks().taskCount(), 1);
+    QCOMPARE(changed.size(), 3);
+    // What the session holds is what a fresh reading finds.
+    QCOMPARE(session.reload(), DataSession::Parts());
 }
 
 void TestDataSession::editInOneCopyReachesTheOther_data()
@@ -191,34 +304,38 @@ void TestDataSession::editInOneCopyReachesTheOther()
 {
     // Two copies of the program on one shared folder, as on two computers.
     QFETCH(bool, notices);
+    SimulatedTimers firstTimers;
+    SimulatedTimers secondTimers;
     DataSession first(dir());
     DataSession second(dir());
-    for (DataSession* session : {&first, &second}) {
-        session->load();
-        session->followFolder(watchMode(notices));
-    }
+    first.load();
+    first.followFolder(watchMode(notices, firstTimers));
+    second.load();
+    second.followFolder(watchMode(notices, secondTimers));
+    const auto copies = {&firstTimers, &secondTimers};
     QVERIFY(first.setOption(u"周六"_s, true));
-    QTRY_VERIFY_WITH_TIMEOUT(second.restDayChecked(6), kFollowMs);
+    FOLLOWS(copies, second.restDayChecked(6));
     QVERIFY(first.writeCalendar({u"2027-01-01"_s, u"2027-05-01"_s}, {u"2027-02-14"_s}));
-    QTRY_VERIFY_WITH_TIMEOUT(second.holidays().isWorkday(u"2027-02-14"_s), kFollowMs);
+    FOLLOWS(copies, second.holidays().isWorkday(u"2027-02-14"_s));
     QVERIFY(second.holidays().contains(u"2027-05-01"_s));
     QVERIFY(second.setShutdownTime(u"18:00:00"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(first.shutdownTime(), u"18:00:00"_s, kFollowMs);
+    FOLLOWS(copies, first.shutdownTime() == u"18:00:00"_s);
     QVERIFY(AddTask(dir(), task(u"升旗"_s, u"07:50:00"_s), second.tasks()));
-    QTRY_COMPARE_WITH_TIMEOUT(first.tasks().taskCount(), 2, kFollowMs);
+    FOLLOWS(copies, first.tasks().taskCount() == 2);
 }
 
 void TestDataSession::ownSaveIsNoOutsideChange()
 {
+    SimulatedTimers simulated;
     DataSession session(dir());
     session.load();
-    session.followFolder(watchMode(true));
+    session.followFolder(watchMode(true, simulated));
     QSignalSpy changed(&session, &DataSession::changed);
     QSignalSpy noticed(session.watcher(), &DataFolderWatcher::filesChanged);
     QVERIFY(session.setOption(u"周二"_s, true));
     QCOMPARE(changed.size(), 1);
     // The watcher sees the file change; reading it back finds what is held already.
-    QTRY_VERIFY_WITH_TIMEOUT(noticed.size() >= 1, kFollowMs);
+    QVERIFY(followWithin({&simulated}, [&] { return noticed.size() >= 1; }) >= 0);
     QCOMPARE(changed.size(), 1);
 }
 

@@ -2,14 +2,10 @@
 
 #include "calendar.h"
 #include "datadir.h"
-#include "holidays.h"
+#include "datasession.h"
 #include "holidaytable.h"
 #include "localmoment.h"
 #include "momenttext.h"
-#include "options.h"
-#include "schedulerformstate.h"
-#include "shutdowntime.h"
-#include "taskfile.h"
 #include "taskrecord.h"
 #include "timetablepreview.h"
 #include "zones.h"
@@ -18,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,28 +22,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The options of the data directory, as the main form restores them at start-up.
-class StoredFormState final : public SchedulerFormState
-{
-public:
-    explicit StoredFormState(const QString& dir)
-    {
-        const QMap<QString, bool> options = ReadOptions(dir);
-        for (int d = 0; d < 7; ++d)
-            m_restDays[d] = options.value(ChineseWeekdayName(d));
-        m_shutdownEnabled = options.value(u"是否执行关机时间"_s);
-        m_shutdownTime = ReadShutdownTime(dir);
-    }
-    bool restDayChecked(int dayOfWeek) const override { return m_restDays.at(dayOfWeek); }
-    bool shutdownEnabled() const override { return m_shutdownEnabled; }
-    QString shutdownTime() const override { return m_shutdownTime; }
-
-private:
-    std::array<bool, 7> m_restDays{};
-    bool m_shutdownEnabled = false;
-    QString m_shutdownTime;
-};
 
 std::optional<qint64> parseMoment(const QString& text)
 {
@@ -102,11 +75,14 @@ int runPlan(const QStringList& args)
     if (!QFileInfo(dir).isDir() || !QFileInfo(dir).isReadable())
         return fail(u"cannot read the data directory %1"_s.arg(dir));
 
-    TaskTable tasks;
-    HolidayTable holidays;
-    LoadTaskTable(dir, tasks);
-    LoadHolidays(dir, holidays);
-    const StoredFormState form(dir);
+    // The tables and the options read as the running program reads them; the playlists
+    // play no part in when things start.
+    DataSession session(dir);
+    session.load(DataSession::Tasks | DataSession::Holidays | DataSession::Options |
+                 DataSession::ShutdownTime);
+    const TaskTable& tasks = session.tasks();
+    const HolidayTable& holidays = session.holidays();
+    const DataSession& form = session;
     const ZoneSet zones = ZoneSet::read(dir);
     if (zoneGiven && zones.indexOf(zoneName) < 0)
         return fail(zones.isEmpty() ? u"no zones are defined"_s
