@@ -2,6 +2,7 @@
 // namespace): the message names the file, its folder and the cause, as every other save does,
 // and nothing already there is damaged.
 #include "backupcommands.h"
+#include "datasession.h"
 #include "dirstate.h"
 #include "playlist.h"
 #include "readonlydir.h"
@@ -76,7 +77,8 @@ void FullDiskTest::copyReportsTheFolderAndTheCause()
 
     ScriptedPrompts prompts;
     prompts.folder = stick;
-    BackupCommands commands(data, prompts, nullptr);
+    DataSession session(data);
+    BackupCommands commands(session, prompts, nullptr);
     int reloads = 0;
     commands.setReloader([&] { ++reloads; });
     if (backup)
