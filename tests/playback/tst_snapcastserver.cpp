@@ -96,8 +96,7 @@ private slots:
         QTemporaryDir dir;
         DeafPort deaf;
         QVERIFY(deaf.port() != 0);
-        const QString stream =
-            frozenServer ? m_rooms.stream() : u"127.0.0.1:%1"_s.arg(deaf.port());
+        const QString stream = frozenServer ? m_rooms.stream() : u"127.0.0.1:%1"_s.arg(deaf.port());
         writeBroadcastChoice(dir.path(), stream);
         if (frozenServer)
             QVERIFY(m_rooms.signal(u"server"_s, SIGSTOP));
@@ -175,9 +174,8 @@ private slots:
         server.setWorkingDirectory(serverDir.path());
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.setStandardOutputFile(QProcess::nullDevice());
-        server.start(u"snapserver"_s, how == u"-c"
-                                          ? QStringList{u"-c"_s, u"conf/school.conf"_s}
-                                          : QStringList{u"--config="_s + conf});
+        server.start(u"snapserver"_s, how == u"-c" ? QStringList{u"-c"_s, u"conf/school.conf"_s}
+                                                   : QStringList{u"--config="_s + conf});
         QVERIFY(server.waitForStarted(5000));
         const auto end = qScopeGuard([&] {
             server.terminate();
@@ -206,13 +204,14 @@ private slots:
     void aDamagedChoiceIsShownAndLogged()
     {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(u"output.conf"_s),
-                          "output=snapcast\nstream=127.0.0.1:99999\n"));
+        QVERIFY(
+            writeText(dir.filePath(u"output.conf"_s), "output=snapcast\nstream=127.0.0.1:99999\n"));
         OutputRouter router(dir.path(), [](int) {});
         QTest::ignoreMessage(QtWarningMsg,
                              "tavolet: output.conf 第 2 行无法识别（stream=127.0.0.1:99999）");
         router.load();
-        QCOMPARE(router.settingsProblem(), u"output.conf 第 2 行无法识别（stream=127.0.0.1:99999）"_s);
+        QCOMPARE(router.settingsProblem(),
+                 u"output.conf 第 2 行无法识别（stream=127.0.0.1:99999）"_s);
         QVERIFY2(router.statusText().contains(router.settingsProblem()),
                  qPrintable(router.statusText()));
     }
