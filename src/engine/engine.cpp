@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "announcements.h"
 #include "clock.h"
 #include "cwmpplayer4.h"
 #include "datasession.h"
@@ -15,6 +16,7 @@
 #include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
+#include "systemvolume.h"
 
 #include <QTimer>
 
@@ -66,7 +68,27 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         return m_controller->playingManually() ? QString() : m_controller->currentTaskName();
     });
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
-    m_recordingPort = std::make_unique<RecordingPort>(*m_port, *m_record, m_recordingPlayer.get());
+    // Announcements stand between the timetable and its playback: while one is on, what the
+    // timetable plays is cut and kept, and given back after it.
+    Announcements::Hooks announceHooks;
+    announceHooks.raiseForEmergency = [this] {
+        raiseForEmergency();
+    };
+    announceHooks.restoreAfterEmergency = [this] {
+        restoreAfterEmergency();
+    };
+    announceHooks.setVolume = [this](int v) {
+        m_output->setVolume(v);
+    };
+    announceHooks.nowMs = [clock = m_env.clock] {
+        return clock->nowMs();
+    };
+    m_announcements = std::make_unique<Announcements>(
+        *m_port, [this] { return announcementPlayer(); }, *m_record, announceHooks);
+    connect(m_announcements.get(), &Announcements::announcementEnded, this,
+            &Engine::announcementEnded);
+    m_recordingPort =
+        std::make_unique<RecordingPort>(*m_announcements, *m_record, m_recordingPlayer.get());
     m_scheduler = std::make_unique<Scheduler>(*m_timers, session.tasks(), session.holidays(),
                                               session, *m_recordingPort, *m_env.power);
     m_scheduler->setStatusReporter([this](const QString& message) {
@@ -77,6 +99,13 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     connect(&session, &DataSession::changed, this, [this](DataSession::Parts parts) {
         if (parts & DataSession::Tasks)
             m_scheduler->tasksChanged();
+    });
+    // The scheduled shutdown waits for the emergency broadcast's end.
+    m_scheduler->setPowerOffHold([this] { return m_announcements->emergencyActive(); });
+    connect(m_announcements.get(), &Announcements::emergencyChanged, this, [this](bool active) {
+        emit emergencyChanged(active);
+        if (!active)
+            m_scheduler->releaseHeldPowerOff();
     });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) {
@@ -118,6 +147,8 @@ void Engine::stop()
         return;
     m_stopped = true;
     m_timers->stopSeconds();
+    m_announcements->stopEmergency({});
+    m_announcements->endAnnouncement({});
     m_recordingPort->stopPlayback();
     m_player->close();
     if (!m_env.face.isEmpty())
@@ -144,5 +175,58 @@ QString Engine::outputStatusText() const
 
 void Engine::stopCurrent()
 {
+    m_announcements->endAnnouncement(m_env.face);
     m_scheduler->dismissAll();
+}
+
+MediaPlayer* Engine::announcementPlayer()
+{
+    if (m_env.announcementPlayer)
+        return m_env.announcementPlayer;
+    if (!m_announceMpv) {
+        m_announceMpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions);
+        m_announceMpv->setRouteProvider([this] { return m_output->route(); },
+                                        [this] { m_output->cut(); });
+    }
+    return m_announceMpv.get();
+}
+
+quint64 Engine::announce(const AnnouncementRequest& request, QString* error)
+{
+    return m_announcements->announce(request, error);
+}
+
+bool Engine::endAnnouncement(const QString& source, quint64 id)
+{
+    return m_announcements->endAnnouncement(source, id);
+}
+
+bool Engine::startEmergency(const AnnouncementRequest& request, QString* error)
+{
+    return m_announcements->startEmergency(request, error);
+}
+
+bool Engine::stopEmergency(const QString& source)
+{
+    return m_announcements->stopEmergency(source);
+}
+
+bool Engine::emergencyActive() const
+{
+    return m_announcements->emergencyActive();
+}
+
+void Engine::raiseForEmergency()
+{
+    // This computer's mixer at full loudness for the emergency, given back after it.
+    m_volumeBeforeEmergency = GetSystemVolume();
+    m_output->setVolume(65535);
+    SetSystemVolume(65535);
+}
+
+void Engine::restoreAfterEmergency()
+{
+    if (m_volumeBeforeEmergency >= 0)
+        SetSystemVolume(m_volumeBeforeEmergency);
+    m_volumeBeforeEmergency = -1;
 }

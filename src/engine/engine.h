@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class Announcements;
+struct AnnouncementRequest;
 class Clock;
 class CWMPPlayer4;
 class DataSession;
@@ -36,6 +38,9 @@ struct EngineEnvironment
     // A player in place of libmpv, for tests where the sound is not what they test; the
     // output router then only keeps the volume.
     MediaPlayer* player = nullptr;
+    // The announcements' own player, likewise; default: a libmpv player made at the first
+    // announcement, on the same output.
+    MediaPlayer* announcementPlayer = nullptr;
     PlayerOptions playerOptions;
     // Who runs the engine, in the record's start and end lines: "窗口", "无窗口"; none
     // recorded without one (a form under test).
@@ -89,16 +94,32 @@ public:
     QString nextActionText() const { return m_nextActionText; }
     QString outputStatusText() const;
 
-    // "停止当前播放": every occasion under way is dismissed.
+    // "停止当前播放": the announcement playing ends and every occasion under way is
+    // dismissed; an emergency broadcast goes on.
     void stopCurrent();
+
+    // Announcements (文字广播, a sound file) and the emergency broadcast, above the timetable.
+    Announcements& announcements() const { return *m_announcements; }
+    // The announcement's id, or 0 with the reason.
+    quint64 announce(const AnnouncementRequest& request, QString* error);
+    bool endAnnouncement(const QString& source, quint64 id = 0);
+    bool startEmergency(const AnnouncementRequest& request, QString* error);
+    bool stopEmergency(const QString& source);
+    bool emergencyActive() const;
 
 signals:
     void nextActionChanged(const QString& text);
     void outputStatusChanged(const QString& text);
     // A word for the user, for example why the power-off did not happen.
     void statusMessage(const QString& text);
+    void emergencyChanged(bool active);
+    void announcementEnded(quint64 id, const QString& how);
 
 private:
+    MediaPlayer* announcementPlayer();
+    void raiseForEmergency();
+    void restoreAfterEmergency();
+
     EngineEnvironment m_env;
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<TimerFacility> m_ownTimers;
@@ -113,6 +134,9 @@ private:
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<CWMPPlayer4> m_announceMpv;
+    std::unique_ptr<Announcements> m_announcements;
+    qint64 m_volumeBeforeEmergency = -1;
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;

@@ -31,6 +31,10 @@ public:
     static inline const QString PowerOffRefused = QStringLiteral("关机未执行");
     // Where the sound goes changed (the broadcast lost or back, a damaged "output.conf").
     static inline const QString OutputChanged = QStringLiteral("声音输出");
+    static inline const QString AnnouncementStart = QStringLiteral("广播开始");
+    static inline const QString AnnouncementEnd = QStringLiteral("广播结束");
+    static inline const QString EmergencyStart = QStringLiteral("紧急广播开始");
+    static inline const QString EmergencyEnd = QStringLiteral("紧急广播结束");
 
     struct Entry
     {

@@ -65,8 +65,15 @@ void Scheduler::handleSecond(qint64 s, bool takeUp)
         m_preparedFor = -1;
         m_playback.withdrawPrepared();
     }
-    if (!changes.isEmpty() && changes.last().kind == TimetableChange::Kind::Shutdown)
-        requestPowerOff(s);
+    if (!changes.isEmpty() && changes.last().kind == TimetableChange::Kind::Shutdown) {
+        if (m_powerOffHeld && m_powerOffHeld()) {
+            m_heldSince = s;
+            if (m_report)
+                m_report(u"定时关机推迟到紧急广播结束以后"_s);
+        } else {
+            requestPowerOff(s);
+        }
+    }
     if (m_afterSecond)
         m_afterSecond(s);
 }
@@ -114,6 +121,15 @@ void Scheduler::apply(const QList<TimetableChange>& changes)
             break;
         }
     }
+}
+
+void Scheduler::releaseHeldPowerOff()
+{
+    if (m_heldSince < 0)
+        return;
+    const qint64 s = qMax(m_heldSince, m_lastHandled);
+    m_heldSince = -1;
+    requestPowerOff(s);
 }
 
 void Scheduler::requestPowerOff(qint64 s)

@@ -44,6 +44,12 @@ public:
         m_afterSecond = std::move(listener);
     }
     bool powerOffPending() const { return m_pendingSince >= 0; }
+    // While `held` says so (an emergency broadcast), the scheduled shutdown dismisses the
+    // occasions and closes the player as usual but waits with the power-off request;
+    // releaseHeldPowerOff() then asks for it.
+    void setPowerOffHold(std::function<bool()> held) { m_powerOffHeld = std::move(held); }
+    bool powerOffHeld() const { return m_heldSince >= 0; }
+    void releaseHeldPowerOff();
     Timetable& timetable() { return m_timetable; }
 
     static QString refusalMessage(const QString& reason);
@@ -65,6 +71,8 @@ private:
     PowerOffRequester& m_power;
     StatusReporter m_report;
     std::function<void(qint64)> m_afterSecond;
+    std::function<bool()> m_powerOffHeld;
+    qint64 m_heldSince = -1; // the second of a shutdown whose power-off waits, or -1
     qint64 m_pendingSince = -1;
     qint64 m_lastHandled = -1;
     qint64 m_preparedFor = -1; // the second a prepared start is due, or -1

@@ -16,6 +16,7 @@ private slots:
     void dismissedStaysDismissedAcrossAJump();
     void shutdownAtItsSecond_data();
     void shutdownAtItsSecond();
+    void emergencyHoldsThePowerOffBack();
     void powerOffNotDone_data();
     void powerOffNotDone();
     void grantedPowerOffLetsTheSecondsGoOn();
@@ -169,6 +170,34 @@ void TestScheduler::shutdownAtItsSecond()
         expected << u"2024-05-01 22:00:00 start 晚 顺序播放 30000"_s
                  << (expectCall ? u"2024-05-01 22:30:00 close"_s : u"2024-05-01 23:00:00 stop"_s);
     QCOMPARE(rig.playback.actions(), expected);
+}
+
+void TestScheduler::emergencyHoldsThePowerOffBack()
+{
+    // An emergency broadcast runs over the shutdown's second: the occasions are dismissed and
+    // the player closed as usual, but the power-off is asked for only when it has ended.
+    SchedulerRig rig(u"2024-05-01 22:29:00"_s);
+    rig.setTasks({task(u"音乐"_s, u"22:00:00"_s, u"23:00:00"_s)});
+    rig.form.shutdownBox = true;
+    rig.form.shutdownAt = u"22:30:00"_s;
+    bool emergency = true;
+    rig.scheduler.setPowerOffHold([&emergency] { return emergency; });
+    rig.scheduler.start();
+    rig.runUntil(u"2024-05-01 22:40:00"_s);
+    QCOMPARE(rig.power.calls, 0);
+    QVERIFY(rig.scheduler.powerOffHeld());
+    QCOMPARE(rig.status, QStringList{u"定时关机推迟到紧急广播结束以后"_s});
+    emergency = false;
+    rig.scheduler.releaseHeldPowerOff();
+    QCOMPARE(rig.power.calls, 1);
+    QVERIFY(!rig.scheduler.powerOffHeld());
+    rig.power.answer(true);
+    rig.scheduler.releaseHeldPowerOff();
+    rig.runUntil(u"2024-05-02 00:00:00"_s);
+    QCOMPARE(rig.power.calls, 1);
+    QCOMPARE(rig.playback.actions(),
+             (QStringList{u"2024-05-01 22:29:01 start 音乐 顺序播放 30000"_s,
+                          u"2024-05-01 22:30:00 close"_s}));
 }
 
 void TestScheduler::powerOffNotDone_data()

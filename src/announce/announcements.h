@@ -1,0 +1,110 @@
+#pragma once
+
+#include "announcement.h"
+#include "playbackport.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class MediaPlayer;
+class PlayRecord;
+class SpeechStream;
+
+// Announcements and the emergency broadcast, between the scheduler and the playback of the
+// timetable. While one is on it holds the speakers: what the timetable plays is cut (its
+// place kept, as for any interruption), the announcement plays on a player of its own, and
+// when it ends the speakers go back to the occasion that holds them by then, which resumes
+// where it was cut. The scheduler goes on meanwhile; what it asks is kept for that moment.
+//
+// An announcement ends when its sound ends or someone ends it; a later one takes the place
+// of the one playing. The emergency broadcast ends an announcement, takes no others while it
+// runs, repeats its sound until stopEmergency() (not by "停止当前播放"), and while it runs
+// the scheduled shutdown waits (emergencyActive()). Each start and end goes into the play
+// record with who asked and the zones.
+class Announcements final : public QObject, public PlaybackPort
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        // The emergency is heard everywhere at full loudness: raise() before its sound,
+        // restore() after it (this computer's mixer; muted or turned-down rooms).
+        std::function<void()> raiseForEmergency;
+        std::function<void()> restoreAfterEmergency;
+        // The volume of an announcement on the mixer (0..65535); nothing when empty.
+        std::function<void(int)> setVolume;
+        // Whether a zone name is known (besides 全校); empty: only 全校 is.
+        std::function<bool(const QString&)> zoneKnown;
+        // The time (ms since the epoch); empty: the wall clock.
+        std::function<qint64()> nowMs;
+    };
+    static constexpr int kAnnouncementVolume = 60000;
+
+    // The player is asked for when the first announcement begins (a player costs memory and
+    // threads while nothing is announced), and kept.
+    using PlayerSource = std::function<MediaPlayer*()>;
+
+    Announcements(PlaybackPort& timetable, PlayerSource player, PlayRecord& record,
+                  Hooks hooks = {}, QObject* parent = nullptr);
+    ~Announcements() override;
+
+    // Starts the announcement at once; its id, or 0 with the reason.
+    quint64 announce(const AnnouncementRequest& request, QString* error);
+    // Ends the announcement playing (0: whichever plays); false when none was.
+    bool endAnnouncement(const QString& source, quint64 id = 0);
+    bool announcing() const;
+    quint64 currentId() const;
+
+    // Starts the emergency broadcast: the request's file or text, else the alarm, again and
+    // again until stopEmergency(). False with the reason (one already runs, say).
+    bool startEmergency(const AnnouncementRequest& request, QString* error);
+    bool stopEmergency(const QString& source);
+    bool emergencyActive() const;
+    // When the emergency started (ms since the epoch), -1 when none runs.
+    qint64 emergencyStartedMs() const;
+
+    // What the scheduler asks of playback.
+    void playOccasion(const OccasionPlay& play) override;
+    void resumeOccasion(const OccasionPlay& play) override;
+    void interruptOccasion(quint64 id) override;
+    void forgetOccasion(quint64 id) override;
+    void stopPlayback() override;
+    void closePlayer() override;
+    void prepareOccasion(const OccasionPlay& play) override;
+    void withdrawPrepared() override;
+
+    // The zones of a request as the record and the messages name them.
+    static QString zonesText(const QStringList& zones);
+
+signals:
+    void announcementStarted(quint64 id);
+    // `how`: "播放完毕", "被停止", "无法播放：…", "被紧急广播打断", "被新的广播取代".
+    void announcementEnded(quint64 id, const QString& how);
+    void emergencyChanged(bool active);
+
+private:
+    struct Running;
+    bool check(const AnnouncementRequest& request, bool emergency, QString* error) const;
+    bool begin(std::unique_ptr<Running> running, QString* error);
+    bool playNext();
+    void onItemEnd(bool failed);
+    void finish(const QString& how, const QString& source);
+    void takeSpeakers();
+    void giveSpeakersBack();
+
+    PlaybackPort& m_timetable;
+    MediaPlayer& player();
+
+    PlayerSource m_playerSource;
+    MediaPlayer* m_player = nullptr;
+    PlayRecord& m_record;
+    Hooks m_hooks;
+    std::unique_ptr<Running> m_current;
+    quint64 m_nextId = 1;
+    bool m_holding = false; // the timetable's playback has been cut for an announcement
+    // The occasion that holds the speakers by the scheduler, to be given them back.
+    bool m_hasHolder = false;
+    OccasionPlay m_holder;
+};
