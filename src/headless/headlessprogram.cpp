@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "engineconsolebackend.h"
 #include "outputrouter.h"
+#include "remotecommands.h"
 #include "singleinstance.h"
 #include "stopsignals.h"
 
@@ -80,6 +81,10 @@ int runHeadless(int argc, char* argv[])
     EngineEnvironment environment;
     environment.dataDir = dataDir;
     HeadlessProgram program(environment);
+    // tavolet-cli announce / emergency reach the engine through the folder's channel.
+    instance.setCommandHandler([&program](const QByteArray& json, SingleInstance::Reply reply) {
+        handleRemoteCommand(program.engine(), json, reply);
+    });
     QObject::connect(&stops, &StopSignals::reloadRequested, &app,
                      [&program] { program.engine().session().reload(); });
     program.start();

@@ -5,6 +5,7 @@
 #include "dialogunits.h"
 #include "mainframe.h"
 #include "productinfo.h"
+#include "remotecommands.h"
 #include "singleinstance.h"
 #include "tavoletdoc.h"
 #include "tavoletview.h"
@@ -49,6 +50,10 @@ bool CTavoletApp::InitInstance()
         m_frame->show();
     QObject::connect(m_instance.get(), &SingleInstance::activationRequested, m_frame.get(),
                      &CMainFrame::bringToFront);
+    // tavolet-cli announce / emergency reach the engine through the folder's channel.
+    m_instance->setCommandHandler([view](const QByteArray& json, SingleInstance::Reply reply) {
+        handleRemoteCommand(view->engine(), json, reply);
+    });
     return true;
 }
 

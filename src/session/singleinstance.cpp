@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr QByteArrayView kActivate = "activate\n";
 constexpr QByteArrayView kAck = "ok\n";
+constexpr QByteArrayView kCommand = "command ";
 // A request is one short line; a peer that sends more, or nothing for this long, is cut off.
 constexpr qint64 kMaxRequest = 64;
 constexpr int kPeerTimeoutMs = 5000;
@@ -151,9 +153,11 @@ void SingleInstance::serve(QLocalSocket* peer)
         peer->deleteLater();
         return;
     }
-    const auto handle = [this, peer] {
+    auto* timeout = new QTimer(peer);
+    const auto handle = [this, peer, timeout] {
         if (!peer->canReadLine()) {
-            if (peer->bytesAvailable() > kMaxRequest) {
+            const bool command = peer->peek(kCommand.size()) == kCommand;
+            if (peer->bytesAvailable() > (command ? kMaxCommand : kMaxRequest)) {
                 peer->abort();
                 peer->deleteLater();
             }
@@ -161,7 +165,19 @@ void SingleInstance::serve(QLocalSocket* peer)
         }
         // One request per connection: whatever follows it is not read.
         peer->disconnect(this);
-        const QByteArray line = peer->readLine(kMaxRequest + 1);
+        const QByteArray line = peer->readLine(kMaxCommand + 1);
+        if (line.startsWith(kCommand) && m_commands) {
+            // The answer may come much later: the peer waits as long as it likes.
+            timeout->stop();
+            QPointer<QLocalSocket> guard(peer);
+            m_commands(line.mid(kCommand.size()).trimmed(), [guard](const QByteArray& json) {
+                if (!guard)
+                    return;
+                guard->write(json + '\n');
+                guard->disconnectFromServer();
+            });
+            return;
+        }
         if (line == kActivate) {
             peer->write(kAck.data(), kAck.size());
             emit activationRequested();
@@ -169,10 +185,12 @@ void SingleInstance::serve(QLocalSocket* peer)
         peer->disconnectFromServer();
     };
     connect(peer, &QLocalSocket::readyRead, this, handle);
-    QTimer::singleShot(kPeerTimeoutMs, peer, [peer] {
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, peer, [peer] {
         peer->abort();
         peer->deleteLater();
     });
+    timeout->start(kPeerTimeoutMs);
     if (peer->bytesAvailable() > 0)
         handle();
 }
@@ -209,6 +227,35 @@ bool SingleInstance::notifyPrimary(int timeoutMs)
         loop.exec();
     socket.abort();
     return acknowledged;
+}
+
+bool SingleInstance::sendCommand(const QString& dataDir, const QByteArray& json, int waitMs,
+                                 QByteArray* answer, QString* error)
+{
+    const SingleInstance probe(dataDir);
+    QLocalSocket socket;
+    socket.connectToServer(probe.socketPath());
+    if (!socket.waitForConnected(2000)) {
+        *error = u"no program is running on %1"_s.arg(dataDir);
+        return false;
+    }
+    socket.write(kCommand.data(), kCommand.size());
+    socket.write(json + '\n');
+    socket.flush();
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() < kMaxCommand) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs))
+            break;
+        reply += socket.read(kMaxCommand);
+    }
+    if (!reply.contains('\n')) {
+        *error = socket.state() == QLocalSocket::ConnectedState
+                     ? u"the program on %1 did not answer"_s.arg(dataDir)
+                     : u"the program on %1 closed the connection without an answer"_s.arg(dataDir);
+        return false;
+    }
+    *answer = reply.left(reply.indexOf('\n'));
+    return true;
 }
 
 SingleInstance::Outcome SingleInstance::claim(int timeoutMs)

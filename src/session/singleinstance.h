@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -41,6 +44,21 @@ public:
     // its channel or ending, thus settle on exactly one holder.
     Outcome claim(int timeoutMs = 10000);
 
+    // Commands from the command line (tavolet-cli announce, emergency) to the running program:
+    // one line "command JSON" of at most kMaxCommand bytes from a process of the same user.
+    // The handler answers with one JSON object, at once or later (an announcement that is
+    // waited for); the connection then closes. A peer that goes away before the answer
+    // changes nothing.
+    static constexpr qint64 kMaxCommand = 32 * 1024;
+    using Reply = std::function<void(const QByteArray& json)>;
+    using CommandHandler = std::function<void(const QByteArray& json, Reply reply)>;
+    void setCommandHandler(CommandHandler handler) { m_commands = std::move(handler); }
+    // For the command line: sends the command to the program holding `dataDir` and waits for
+    // its answer (without limit when waitMs < 0). False with the reason in `error` when no
+    // program holds the folder or it did not answer.
+    static bool sendCommand(const QString& dataDir, const QByteArray& json, int waitMs,
+                            QByteArray* answer, QString* error);
+
     bool isPrimary() const { return m_lockFd >= 0; }
     QString errorString() const { return m_error; }
     QString key() const { return m_key; }
@@ -66,4 +84,5 @@ private:
     QString m_error;
     int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
+    CommandHandler m_commands;
 };

@@ -1,3 +1,4 @@
+#include "announcecommand.h"
 #include "consolecommand.h"
 #include "dumpcommand.h"
 #include "importholidayscommand.h"
@@ -29,7 +30,11 @@ void printUsage()
         "       tavolet-cli console enable [--port P] [--listen ADDR] [--http] "
         "--password-file FILE [--data DIR]\n"
         "       tavolet-cli console disable [--data DIR]\n"
-        "       tavolet-cli console token add|remove NAME [--data DIR]\n",
+        "       tavolet-cli console token add|remove NAME [--data DIR]\n"
+        "       tavolet-cli announce --text TEXT | --file FILE [--zone ZONE]... "
+        "[--no-chime] [--times N] [--detach] [--data DIR]\n"
+        "       tavolet-cli emergency start [--file FILE | --text TEXT] [--data DIR]\n"
+        "       tavolet-cli emergency stop [--data DIR]\n",
         stderr);
 }
 
@@ -56,6 +61,10 @@ int main(int argc, char* argv[])
         return runLog(args);
     if (command == u"console")
         return runConsole(args);
+    if (command == u"announce")
+        return runAnnounce(args);
+    if (command == u"emergency")
+        return runEmergency(args);
     printUsage();
     return 2;
 }
