@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
+#include <QNetworkInterface>
 
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
@@ -67,6 +68,26 @@ bool make(QByteArray* certPem, QByteArray* keyPem)
         unsigned char v6[16] = {};
         v6[15] = 1;
         gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_IPADDRESS, v6, 16, GNUTLS_FSAN_APPEND);
+        // The computer's own addresses, so that a browser or curl that trusts the
+        // certificate accepts it under the address it was reached at.
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.isLoopback() || a.isLinkLocal())
+                continue;
+            bool v4ok = false;
+            const quint32 v4address = a.toIPv4Address(&v4ok);
+            if (v4ok) {
+                const unsigned char b[4] = {static_cast<unsigned char>(v4address >> 24),
+                                            static_cast<unsigned char>(v4address >> 16),
+                                            static_cast<unsigned char>(v4address >> 8),
+                                            static_cast<unsigned char>(v4address)};
+                gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_IPADDRESS, b, 4,
+                                                     GNUTLS_FSAN_APPEND);
+            } else if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+                const Q_IPV6ADDR b = a.toIPv6Address();
+                gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_IPADDRESS, b.c, 16,
+                                                     GNUTLS_FSAN_APPEND);
+            }
+        }
         gnutls_x509_crt_set_basic_constraints(crt, 0, -1);
         gnutls_x509_crt_set_key_usage(crt, GNUTLS_KEY_DIGITAL_SIGNATURE);
         gnutls_x509_crt_set_key_purpose_oid(crt, GNUTLS_KP_TLS_WWW_SERVER, 0);

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The console's own HTTPS certificate: made once, when the console is switched on, for the
-// computer's name, "localhost" and the loopback addresses, valid for ten years; kept as
+// computer's name, "localhost", the loopback addresses and the computer's addresses then,
+// valid for ten years; kept as
 // "网页管理.crt" and "网页管理.key" in the data folder, both private to their owner.
 struct SelfSignedCertificate
 {
