@@ -29,6 +29,7 @@ inline constexpr int ImportHolidays = 32806;
 inline constexpr int Autostart = 32807;
 inline constexpr int PlayRecord = 32808;
 inline constexpr int AudioOutput = 32809;
+inline constexpr int WebConsole = 32810;
 inline constexpr int About = 57664;
 inline constexpr int Exit = 57665;
 inline constexpr int ViewToolbar = 59392;

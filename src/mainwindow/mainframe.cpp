@@ -147,6 +147,7 @@ void CMainFrame::createMenus()
     addCommand(operate, CommandId::All, u"全部.."_s);
     operate->addSeparator();
     addCommand(operate, CommandId::AudioOutput, u"声音输出…"_s);
+    addCommand(operate, CommandId::WebConsole, u"网页管理…"_s);
     operate->addSeparator();
     addCommand(operate, CommandId::Mail, u"发邮件"_s);
     addCommand(operate, CommandId::Homepage, u"主页"_s);

@@ -3,8 +3,10 @@
 #include "backupcommands.h"
 #include "clock.h"
 #include "commandids.h"
+#include "consoledialog.h"
 #include "cwmpplayer4.h"
 #include "engine.h"
+#include "engineconsolebackend.h"
 #include "holidayimportcommand.h"
 #include "holidaypanel.h"
 #include "ledclock.h"
@@ -31,6 +33,7 @@
 #include "tickerstatic.h"
 #include "userprompts.h"
 #include "viewtooltips.h"
+#include "webconsole.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,6 +168,9 @@ void CTavoletView::OnInitialUpdate()
     // The engine's first read shows everything it loaded, before the scheduler's first second.
     connect(m_env.session, &DataSession::changed, this, &CTavoletView::showChanged);
     m_engine->start();
+    // The web console serves while "网页管理.conf" switches it on, and follows that file.
+    m_console = std::make_unique<EngineConsoleBackend>(*m_engine);
+    m_console->start();
     warnOfUnstorablePlaylists();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Skin::attach(*app, m_env.skinDirectories);
@@ -298,6 +304,9 @@ bool CTavoletView::onCommand(int id)
     case CommandId::AudioOutput:
         chooseOutput();
         return true;
+    case CommandId::WebConsole:
+        setUpConsole();
+        return true;
     case CommandId::Help:
         m_shell->OpenHelp();
         return true;
@@ -331,6 +340,17 @@ void CTavoletView::chooseOutput()
         return;
     if (!router.apply(dialog.settings()))
         m_env.prompts->warn(this, u"Tavolet"_s, u"声音输出的设置未能保存。"_s);
+}
+
+void CTavoletView::setUpConsole()
+{
+    ConsoleDialog dialog(m_engine->dataDir(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_console)
+        m_console->console().reloadSettings();
+    if (!dialog.summary().isEmpty())
+        m_env.prompts->inform(this, u"Tavolet"_s, dialog.summary());
 }
 
 void CTavoletView::mousePressEvent(QMouseEvent* event)

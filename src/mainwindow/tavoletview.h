@@ -13,6 +13,7 @@
 class BackupCommands;
 class Clock;
 class Engine;
+class EngineConsoleBackend;
 class MediaPlayer;
 class HolidayImportCommand;
 class HolidayPanel;
@@ -95,6 +96,7 @@ public:
     QString outputStatusText() const;
     // "声音输出…": the dialog, and the choice taken up from the next item.
     void chooseOutput();
+    void setUpConsole();
     QSize formSize() const;
 
 signals:
@@ -131,6 +133,8 @@ private:
     ScreenSaverInhibitor* m_screenSaver;
     ShellCommands* m_shell;
     std::unique_ptr<Engine> m_engine;
+    // The web console on the engine; goes before it.
+    std::unique_ptr<EngineConsoleBackend> m_console;
     std::unique_ptr<TaskEditor> m_editor;
     TaskCommands* m_taskCommands;
     std::unique_ptr<BackupCommands> m_backup;
