@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kStatusWaitMs = 25000;
 constexpr int kMaxWaiting = 256;
-constexpr int kMaxPendingChecks = 16;
+constexpr int kMaxPendingChecks = 64;
 
 const QByteArray kSessionCookie = "tavolet_session";
 const QByteArray kLoginCookie = "tavolet_login";
