@@ -22,6 +22,8 @@ namespace {
 
 // An item that is opening or buffering has no position yet but counts as being played.
 constexpr double kOpeningPosition = 0.001;
+// The longest time between two position reports of a playing item that is counted on.
+constexpr double kReportGap = 0.1;
 
 // WMP's play states, which callers may print or compare.
 constexpr int kStatePaused = 2;
@@ -206,6 +208,7 @@ void CWMPPlayer4::markClosed()
     m_loadSent = false;
     ++m_loadTag;
     m_currentEntry = -1;
+    m_entryStarted = false;
     m_timePos = 0.0;
     m_duration = 0.0;
     emit stateChanged();
@@ -228,6 +231,7 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     m_open = true;
     m_loadSent = false;
     m_currentEntry = -1;
+    m_entryStarted = false;
     m_timePos = 0.0;
     m_duration = 0.0;
     emit stateChanged();
@@ -343,7 +347,15 @@ double CWMPPlayer4::currentPosition() const
 {
     if (!m_open)
         return 0.0;
-    return m_timePos > 0.0 ? m_timePos : kOpeningPosition;
+    if (m_timePos <= 0.0)
+        return kOpeningPosition;
+    // The core tells the position every few tens of milliseconds; in between the item plays
+    // on, so that a resume goes on where the listener stopped hearing it, not where the last
+    // report was. A report that stays away (a stalled stream) is not counted past.
+    if (m_paused || !m_timePosAt.isValid())
+        return m_timePos;
+    const double since = qMin(static_cast<double>(m_timePosAt.nsecsElapsed()) / 1e9, kReportGap);
+    return m_duration > 0.0 ? qMin(m_timePos + since, m_duration) : m_timePos + since;
 }
 
 double CWMPPlayer4::heardPosition() const
@@ -452,6 +464,7 @@ void CWMPPlayer4::rerouteCurrent()
         m_cut();
     ++m_loadTag;
     m_currentEntry = -1;
+    m_entryStarted = false;
     load(m_url, at);
 }
 

@@ -3,6 +3,7 @@
 #include "mediaplayer.h"
 #include "playerbackend.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -112,7 +113,10 @@ private:
     // end of that entry closes the item, not the late end of one it replaced.
     std::uint64_t m_loadTag = 1;
     std::int64_t m_currentEntry = -1;
+    bool m_entryStarted = false;     // the core has begun m_currentEntry: its reports count
+    std::int64_t m_lastStarted = -1; // the entry the core began last
     double m_timePos = 0.0;
+    QElapsedTimer m_timePosAt; // when m_timePos was told
     double m_duration = 0.0;
     bool m_paused = false;
     std::int64_t m_videoTrack = 0;

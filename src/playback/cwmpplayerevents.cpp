@@ -43,8 +43,13 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             } else {
                 m_currentEntry =
                     entryIdOf(&static_cast<const mpv_event_command*>(event.data)->result);
+                m_entryStarted = m_currentEntry != -1 && m_currentEntry == m_lastStarted;
             }
         }
+        break;
+    case MPV_EVENT_START_FILE:
+        m_lastStarted = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        m_entryStarted = m_currentEntry != -1 && m_currentEntry == m_lastStarted;
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
@@ -53,6 +58,7 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_REDIRECT && end->playlist_insert_num_entries > 0) {
             // A playlist file (an internet radio's .m3u, say) goes on with its first entry.
             m_currentEntry = end->playlist_insert_id;
+            m_entryStarted = m_currentEntry == m_lastStarted;
         } else {
             // The rest of an expanded playlist must not play on: the next line follows.
             static const char* const stop[] = {"stop", nullptr};
@@ -75,8 +81,12 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
         const bool isDouble = prop->format == MPV_FORMAT_DOUBLE;
         if (event.reply_userdata == TimePos) {
+            // A late report of the item just replaced is not the new one's position.
+            if (isDouble && !m_entryStarted)
+                break;
             // Unavailable (idle, ended, failed) reads as no position.
             m_timePos = isDouble ? *static_cast<double*>(prop->data) : 0.0;
+            m_timePosAt.start();
             emit positionChanged(currentPosition());
         } else if (event.reply_userdata == Duration) {
             m_duration = isDouble ? *static_cast<double*>(prop->data) : 0.0;

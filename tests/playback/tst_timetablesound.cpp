@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +74,21 @@ private:
             const bool on = MonitorRecorder::loudFrames(part.mid(i * 4, 48 * 4)) > 4;
             if (on == loud)
                 return fromSecs + double(i) / 48000.0;
+        }
+        return -1;
+    }
+    // The position (ms) a counter file (MediaFixtures::makeCounter) was at in the last counter
+    // frame before `at` (backwards) or the first one from `at` on, within a second; -1: none.
+    int counterAt(double at, bool backwards)
+    {
+        const QByteArray raw = backwards ? slice(at - 1, at) : slice(at, at + 1);
+        const qsizetype frames = raw.size() / 4;
+        for (qsizetype i = 0; i < frames; ++i) {
+            const qsizetype f = backwards ? frames - 1 - i : i;
+            std::int16_t lr[2] = {0, 0};
+            std::memcpy(lr, raw.constData() + f * 4, 4);
+            if (lr[0] >= 3000 && lr[0] < 30000 && std::abs(lr[0] + lr[1]) <= 4)
+                return lr[0] - 3000;
         }
         return -1;
     }
@@ -162,6 +179,36 @@ private slots:
         qInfo("resumed at %.0f Hz", pitch);
         QVERIFY2(pitch > 480 && pitch < 600, qPrintable(QString::number(pitch)));
         QCOMPARE(onset(s + 14.1, s + 14.5), -1.0);
+    }
+
+    // Music cut by an announcement goes on where the listener stopped hearing it.
+    void resumeGoesOnWhereTheListenerStopped()
+    {
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"counter.wav"_s), 20.0));
+        QVERIFY(WritePlaylist(m_dir.path(), u"计数"_s, {m_dir.filePath(u"counter.wav"_s)}));
+        QVERIFY(WritePlaylist(m_dir.path(), u"插播"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        const qint64 s = nowMs() / 1000 + 3;
+        const auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        TaskTable tasks;
+        tasks.assign({
+            {u"计数"_s, at(s), at(s + 7), u"65535"_s, u"每天"_s, u"循环播放"_s, {}},
+            {u"插播"_s, at(s + 3), at(s + 4), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        WallClockRig::Surroundings around;
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        PlaybackController controller(player, around.timers, m_dir.path());
+        PlaybackPortAdapter port(controller, player);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
+        scheduler.start();
+        waitRecorded(s + 5);
+        controller.StopPlayback();
+        const int before = counterAt(s + 3.05, true);
+        const int after = counterAt(s + 3.95, false);
+        qInfo("music heard up to %d ms, goes on at %d ms (%+d ms)", before, after, after - before);
+        QVERIFY2(before > 2900 && before < 3100, qPrintable(QString::number(before)));
+        QVERIFY2(std::abs(after - before) <= 50, qPrintable(QString::number(after - before)));
     }
 
     // Background music taken up at start-up 17 minutes into its occasion plays the item and
