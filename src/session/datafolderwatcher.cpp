@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,29 +54,36 @@ DataFolderWatcher::Options DataFolderWatcher::optionsFromEnvironment()
 DataFolderWatcher::Picture DataFolderWatcher::takePicture(const QString& dataDir)
 {
     Picture picture;
-    const QStringList names =
-        QDir(dataDir).entryList({u"*.ini"_s}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QByteArray path = QFile::encodeName(dataDir + u'/' + name);
+    const QByteArray folder = QFile::encodeName(dataDir);
+    // The folder is read once a second: readdir and the file's own descriptor, no more.
+    DIR* entries = ::opendir(folder.constData());
+    if (!entries)
+        return picture;
+    const int dirFd = ::dirfd(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length < 4 || std::strcmp(entry->d_name + length - 4, ".ini") != 0)
+            continue;
         // Opening the file, not only asking for its status: an NFS client checks with the
         // server at every open, while a bare stat may answer from its attribute cache.
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat st
         {
         };
-        const bool found = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.constData(), &st) == 0;
+        const bool found =
+            fd >= 0 ? ::fstat(fd, &st) == 0 : ::fstatat(dirFd, entry->d_name, &st, 0) == 0;
         if (fd >= 0)
             ::close(fd);
         if (!found || !S_ISREG(st.st_mode))
             continue;
-        QByteArray& sig = picture[name];
-        sig = QByteArray::number(static_cast<qint64>(st.st_size)) + ' ' +
-              QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + '.' +
-              QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec)) + ' ' +
-              QByteArray::number(static_cast<qint64>(st.st_ctim.tv_sec)) + '.' +
-              QByteArray::number(static_cast<qint64>(st.st_ctim.tv_nsec)) + ' ' +
-              QByteArray::number(static_cast<quint64>(st.st_ino));
+        const auto ns = [](const timespec& t) {
+            return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        picture.insert(QFile::decodeName(QByteArray(entry->d_name, static_cast<qsizetype>(length))),
+                       {static_cast<qint64>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+                        static_cast<quint64>(st.st_ino)});
     }
+    ::closedir(entries);
     return picture;
 }
 

@@ -33,8 +33,17 @@ public:
         TimerFacility* timers = nullptr;
     };
 
-    // Size, modification and change time (ns) and inode of each file, by name.
-    using Picture = QHash<QString, QByteArray>;
+    // Size, modification and change time (ns) and inode of a file.
+    struct FileMark
+    {
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        quint64 inode = 0;
+        friend bool operator==(const FileMark&, const FileMark&) = default;
+    };
+    // The mark of each file, by name.
+    using Picture = QHash<QString, FileMark>;
     // The folder's files as they are now: take it before reading them, and hand it to the
     // watcher, so that a change written at any moment after it is reported.
     static Picture takePicture(const QString& dataDir);
