@@ -67,6 +67,9 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     m_output->setTaskProvider([this] {
         return m_controller->playingManually() ? QString() : m_controller->currentTaskName();
     });
+    // A task's playlist as the session loaded it: no file is read at the start second.
+    m_controller->setPlaylistSource(
+        [&session](const QString& taskName) { return session.playlist(taskName); });
     m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
     // Announcements stand between the timetable and its playback: while one is on, what the
     // timetable plays is cut and kept, and given back after it.

@@ -1,12 +1,14 @@
 #include "playmode.h"
 
+#include "taskrecord.h"
+
 std::optional<PlayModeRadio> playModeFromText(const QString& text)
 {
-    if (text == u"顺序播放")
+    if (text == PlayModeText::Sequential)
         return PlayModeRadio::Sequential;
-    if (text == u"循环播放")
+    if (text == PlayModeText::Loop)
         return PlayModeRadio::Loop;
-    if (text == u"随机播放")
+    if (text == PlayModeText::Random)
         return PlayModeRadio::Random;
     return std::nullopt;
 }

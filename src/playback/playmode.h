@@ -4,12 +4,13 @@
 
 #include <optional>
 
-// How a playlist is played: the three play-mode radios of the main form.
+// How a playlist is played: the three play-mode radios of the main form, named by the
+// texts of PlayModeText.
 enum class PlayModeRadio
 {
-    Sequential, // "顺序播放"
-    Loop,       // "循环播放"
-    Random,     // "随机播放"
+    Sequential,
+    Loop,
+    Random,
 };
 
 // The mode a task's stored play-mode text names; none for any other text.
