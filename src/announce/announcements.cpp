@@ -70,6 +70,11 @@ quint64 Announcements::currentId() const
     return m_current ? m_current->id : 0;
 }
 
+QStringList Announcements::currentZones() const
+{
+    return m_current ? m_current->request.zones : QStringList();
+}
+
 bool Announcements::emergencyActive() const
 {
     return m_current && m_current->emergency;

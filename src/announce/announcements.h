@@ -56,6 +56,8 @@ public:
     bool endAnnouncement(const QString& source, quint64 id = 0);
     bool announcing() const;
     quint64 currentId() const;
+    // The zones of what is announced now (empty: every zone).
+    QStringList currentZones() const;
 
     // Starts the emergency broadcast: the request's file or text, else the alarm, again and
     // again until stopEmergency(). False with the reason (one already runs, say).

@@ -188,8 +188,9 @@ MediaPlayer* Engine::announcementPlayer()
         return m_env.announcementPlayer;
     if (!m_announceMpv) {
         m_announceMpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions);
-        m_announceMpv->setRouteProvider([this] { return m_output->route(); },
-                                        [this] { m_output->cut(); });
+        m_announceMpv->setRouteProvider(
+            [this] { return m_output->routeToZones(m_announcements->currentZones()); },
+            [this] { m_output->cut(); });
     }
     return m_announceMpv.get();
 }

@@ -172,15 +172,34 @@ bool OutputRouter::broadcasting() const
 
 AudioRoute OutputRouter::route()
 {
-    AudioRoute r;
-    if (broadcasting()) {
-        const QString task = m_taskOf ? m_taskOf() : QString();
-        quint64 streams = SnapcastFeed::kEveryStream;
-        if (!m_zones.isEmpty() && !task.isEmpty() && !m_zones.coversEveryZone(task)) {
-            streams = 0;
-            for (int z : m_zones.coveredZones(task))
+    const QString task = m_taskOf ? m_taskOf() : QString();
+    quint64 streams = SnapcastFeed::kEveryStream;
+    if (broadcasting() && !m_zones.isEmpty() && !task.isEmpty() && !m_zones.coversEveryZone(task)) {
+        streams = 0;
+        for (int z : m_zones.coveredZones(task))
+            streams |= quint64(1) << z;
+    }
+    return routeTo(streams, task);
+}
+
+AudioRoute OutputRouter::routeToZones(const QStringList& zones)
+{
+    quint64 streams = SnapcastFeed::kEveryStream;
+    if (!m_zones.isEmpty() && !zones.isEmpty() && !zones.contains(ZoneSet::kWholeCampus)) {
+        streams = 0;
+        for (const QString& zone : zones) {
+            const int z = m_zones.indexOf(zone);
+            if (z >= 0)
                 streams |= quint64(1) << z;
         }
+    }
+    return routeTo(streams, {});
+}
+
+AudioRoute OutputRouter::routeTo(quint64 streams, const QString& task)
+{
+    AudioRoute r;
+    if (broadcasting()) {
         r.pcmPath = m_feed->beginItem(streams);
         if (!r.pcmPath.isEmpty())
             emit itemRouted(task);

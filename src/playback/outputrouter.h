@@ -70,6 +70,8 @@ public:
 
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
     AudioRoute route();
+    // The same for an announcement to the zones named (empty, or 全校: every zone).
+    AudioRoute routeToZones(const QStringList& zones);
     // The item playing was stopped or replaced: the broadcast drops what it holds of it.
     void cut();
     // The volume of what is heard: the broadcast stream's while it is in use, else the
@@ -97,6 +99,7 @@ signals:
     void broadcastLost();
 
 private:
+    AudioRoute routeTo(quint64 streams, const QString& task);
     void onConnection();
     void update();
     void locateConfig();
