@@ -1,6 +1,9 @@
 #include "mainframe.h"
 
 #include "aboutdlg.h"
+#include "announcedialog.h"
+#include "announcement.h"
+#include "announcements.h"
 #include "autostartentry.h"
 #include "commandids.h"
 #include "commandprompts.h"
@@ -15,14 +18,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -43,6 +49,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     createToolBar();
     createStatusBar();
     createTray();
+    createAnnounceControls();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -55,6 +62,7 @@ void CMainFrame::setView(CTavoletView* view)
         if (it.key() < CommandId::TrayOpen && it.key() != CommandId::Exit &&
             it.key() != CommandId::About)
             it.value()->setEnabled(view->hasCommand(it.key()));
+    connect(&view->engine(), &Engine::emergencyChanged, this, &CMainFrame::showEmergency);
     connect(view, &CTavoletView::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
     connect(view, &CTavoletView::nextActionChanged, this, [this](const QString& text) {
@@ -148,6 +156,11 @@ void CMainFrame::createMenus()
     operate->addSeparator();
     addCommand(operate, CommandId::AudioOutput, u"声音输出…"_s);
     addCommand(operate, CommandId::WebConsole, u"网页管理…"_s);
+    operate->addSeparator();
+    addCommand(operate, CommandId::Announce, u"广播…"_s);
+    QAction* emergency = addCommand(operate, CommandId::Emergency, u"紧急广播"_s);
+    emergency->setShortcut(QKeySequence(u"Ctrl+Shift+E"_s));
+    emergency->setShortcutContext(Qt::ApplicationShortcut);
     operate->addSeparator();
     addCommand(operate, CommandId::Mail, u"发邮件"_s);
     addCommand(operate, CommandId::Homepage, u"主页"_s);
@@ -294,10 +307,156 @@ void CMainFrame::runCommand(int id)
     case CommandId::ViewToolbar:
     case CommandId::ViewStatusBar:
         return; // the check state is the command
+    case CommandId::Announce:
+        showAnnounce();
+        return;
+    case CommandId::Emergency:
+        toggleEmergency();
+        return;
     default:
         if (m_view)
             m_view->onCommand(id);
     }
+}
+
+namespace {
+
+// The toolbar's pictures for the announcements, drawn: a loudspeaker with its sound waves.
+QIcon speakerIcon(const QColor& body, const QColor& waves)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawPolygon(QPolygonF({QPointF(4, 12), QPointF(10, 12), QPointF(18, 5), QPointF(18, 27),
+                             QPointF(10, 20), QPointF(4, 20)}));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(waves, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(14, 10, 10, 12), -50 * 16, 100 * 16);
+    p.drawArc(QRectF(14, 5, 16, 22), -50 * 16, 100 * 16);
+    return QIcon(pm);
+}
+
+QIcon emergencyTrayIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(QColor(0xd0, 0x10, 0x10));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(22);
+    p.setFont(f);
+    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, u"!"_s);
+    return QIcon(pm);
+}
+
+} // namespace
+
+void CMainFrame::createAnnounceControls()
+{
+    // After the toolbar's own buttons: 广播 and the red 紧急广播.
+    m_toolBar->addSeparator();
+    QAction* announce =
+        m_toolBar->addAction(speakerIcon(QColor(0x20, 0x50, 0xa0), QColor(0x20, 0x50, 0xa0)),
+                             u"广播"_s, this, [this] { runCommand(CommandId::Announce); });
+    announce->setObjectName(u"toolAnnounce"_s);
+    announce->setToolTip(u"文字广播：把输入的文字读出来，播放到选定的分区"_s);
+    m_emergencyButton = new QToolButton(this);
+    m_emergencyButton->setObjectName(u"toolEmergency"_s);
+    m_emergencyButton->setText(u"紧急广播"_s);
+    m_emergencyButton->setIcon(speakerIcon(Qt::white, Qt::white));
+    m_emergencyButton->setIconSize(QSize(24, 24));
+    m_emergencyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_emergencyButton->setToolTip(u"紧急广播（Ctrl+Shift+E）：所有分区反复播放警报，直到停止"_s);
+    m_emergencyButton->setStyleSheet(
+        u"QToolButton { background: #c81414; color: white; font-weight: bold; border: 1px solid "
+        "#7a0000; border-radius: 3px; padding: 4px 8px; } QToolButton:hover { background: "
+        "#e01c1c; } QToolButton:pressed { background: #a00000; }"_s);
+    // Wide enough for its longer text, which the toolbar would otherwise cut short.
+    m_emergencyButton->setMinimumWidth(
+        m_emergencyButton->fontMetrics().horizontalAdvance(u"停止紧急广播"_s) * 13 / 10 + 48);
+    connect(m_emergencyButton, &QToolButton::clicked, this,
+            [this] { runCommand(CommandId::Emergency); });
+    m_toolBar->addWidget(m_emergencyButton);
+
+    // The band under the toolbar while the emergency runs.
+    m_band = new QToolBar(u"紧急广播"_s, this);
+    m_band->setObjectName(u"emergencyBand"_s);
+    m_band->setMovable(false);
+    m_band->setFloatable(false);
+    m_band->toggleViewAction()->setVisible(false);
+    m_band->setStyleSheet(u"QToolBar { background: #c81414; border: none; padding: 4px; }"_s);
+    m_bandText = new QLabel(m_band);
+    m_bandText->setObjectName(u"emergencyBandText"_s);
+    m_bandText->setStyleSheet(u"color: white; font-weight: bold; font-size: 16px;"_s);
+    m_band->addWidget(m_bandText);
+    auto* spacer = new QWidget(m_band);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_band->addWidget(spacer);
+    auto* stop = new QToolButton(m_band);
+    stop->setObjectName(u"emergencyBandStop"_s);
+    stop->setText(u"停止紧急广播"_s);
+    stop->setStyleSheet(u"QToolButton { background: white; color: #c81414; font-weight: bold; "
+                        "border-radius: 3px; padding: 4px 10px; }"_s);
+    connect(stop, &QToolButton::clicked, this, [this] { runCommand(CommandId::Emergency); });
+    m_band->addWidget(stop);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_band);
+    m_band->hide();
+}
+
+void CMainFrame::showAnnounce()
+{
+    if (!m_view)
+        return;
+    AnnounceDialog dialog(m_view->engine(), this);
+    dialog.exec();
+}
+
+void CMainFrame::toggleEmergency(const std::function<bool(const QString&)>& ask)
+{
+    if (!m_view)
+        return;
+    Engine& engine = m_view->engine();
+    const bool active = engine.emergencyActive();
+    const QString question = active ? u"确定要停止紧急广播吗？"_s : u"确定要开始紧急广播吗？"_s;
+    const bool yes = ask ? ask(question)
+                         : QMessageBox::question(this, u"紧急广播"_s, question,
+                                                 QMessageBox::Yes | QMessageBox::No,
+                                                 QMessageBox::No) == QMessageBox::Yes;
+    if (!yes)
+        return;
+    if (active) {
+        engine.stopEmergency(AnnouncementWords::FromWindow);
+        return;
+    }
+    AnnouncementRequest request;
+    request.source = AnnouncementWords::FromWindow;
+    QString error;
+    if (!engine.startEmergency(request, &error) && !ask)
+        QMessageBox::warning(this, u"紧急广播"_s, error);
+}
+
+void CMainFrame::showEmergency(bool active)
+{
+    if (active) {
+        const qint64 since = m_view ? m_view->engine().announcements().emergencyStartedMs() : -1;
+        m_bandText->setText(u"紧急广播进行中　开始于 %1"_s.arg(
+            QDateTime::fromMSecsSinceEpoch(since).toString(u"HH:mm:ss"_s)));
+    }
+    m_band->setVisible(active);
+    m_emergencyButton->setText(active ? u"停止紧急广播"_s : u"紧急广播"_s);
+    if (QAction* a = m_actions.value(CommandId::Emergency))
+        a->setText(active ? u"停止紧急广播"_s : u"紧急广播"_s);
+    m_tray->setIcon(active ? emergencyTrayIcon() : TrayIcon());
+    m_tray->setToolTip(active ? u"Mirelu多媒体定时播放系统 \n紧急广播进行中"_s
+                              : u"Mirelu多媒体定时播放系统 "_s);
 }
 
 void CMainFrame::showPlayRecord()

@@ -12,6 +12,8 @@ class CTrueColorToolBar;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
+class QToolBar;
+class QToolButton;
 
 // The main window around the form: menus, toolbar, four-pane status bar, the tray icon
 // while minimized, the about box and the exit question.
@@ -53,6 +55,12 @@ public:
     QString autostartPath() const;
     // Writes the window's size into the data folder now; true when the file holds it.
     bool saveWindowSize();
+    // "广播…": the announcement dialog.
+    void showAnnounce();
+    // "紧急广播" / "停止紧急广播", each asked first; `ask` answers the question (tests).
+    void toggleEmergency(const std::function<bool(const QString&)>& ask = {});
+    QToolBar* emergencyBand() const { return m_band; }
+    QToolButton* emergencyButton() const { return m_emergencyButton; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -68,6 +76,8 @@ private:
     void runCommand(int id);
     void updateTrayForState();
     void syncAutostartItem();
+    void createAnnounceControls();
+    void showEmergency(bool active);
 
     CTavoletView* m_view = nullptr;
     CTrueColorToolBar* m_toolBar = nullptr;
@@ -75,6 +85,9 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QList<QLabel*> m_panes;
     QHash<int, QAction*> m_actions;
+    QToolBar* m_band = nullptr;
+    QLabel* m_bandText = nullptr;
+    QToolButton* m_emergencyButton = nullptr;
     std::function<void(int)> m_exit;
     QTimer m_sizeSave;
     WindowSize m_savedSize;
