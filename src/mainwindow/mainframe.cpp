@@ -360,11 +360,16 @@ QIcon emergencyTrayIcon()
 
 void CMainFrame::createAnnounceControls()
 {
-    // After the toolbar's own buttons: 广播 and the red 紧急广播.
-    m_toolBar->addSeparator();
+    // After the toolbar's own buttons, on a bar of their own in the same row: 广播 and the
+    // red 紧急广播.
+    auto* bar = new QToolBar(u"广播"_s, this);
+    bar->setObjectName(u"announceBar"_s);
+    m_announceBar = bar;
+    bar->setIconSize(m_toolBar->iconSize());
+    connect(m_actions.value(CommandId::ViewToolbar), &QAction::toggled, bar, &QToolBar::setVisible);
     QAction* announce =
-        m_toolBar->addAction(speakerIcon(QColor(0x20, 0x50, 0xa0), QColor(0x20, 0x50, 0xa0)),
-                             u"广播"_s, this, [this] { runCommand(CommandId::Announce); });
+        bar->addAction(speakerIcon(QColor(0x20, 0x50, 0xa0), QColor(0x20, 0x50, 0xa0)), u"广播"_s,
+                       this, [this] { runCommand(CommandId::Announce); });
     announce->setObjectName(u"toolAnnounce"_s);
     announce->setToolTip(u"文字广播：把输入的文字读出来，播放到选定的分区"_s);
     m_emergencyButton = new QToolButton(this);
@@ -383,7 +388,8 @@ void CMainFrame::createAnnounceControls()
         m_emergencyButton->fontMetrics().horizontalAdvance(u"停止紧急广播"_s) * 13 / 10 + 48);
     connect(m_emergencyButton, &QToolButton::clicked, this,
             [this] { runCommand(CommandId::Emergency); });
-    m_toolBar->addWidget(m_emergencyButton);
+    bar->addWidget(m_emergencyButton);
+    addToolBar(Qt::TopToolBarArea, bar);
 
     // The band under the toolbar while the emergency runs.
     m_band = new QToolBar(u"紧急广播"_s, this);

@@ -60,6 +60,7 @@ public:
     // "紧急广播" / "停止紧急广播", each asked first; `ask` answers the question (tests).
     void toggleEmergency(const std::function<bool(const QString&)>& ask = {});
     QToolBar* emergencyBand() const { return m_band; }
+    QToolBar* announceBar() const { return m_announceBar; }
     QToolButton* emergencyButton() const { return m_emergencyButton; }
 
 protected:
@@ -86,6 +87,7 @@ private:
     QList<QLabel*> m_panes;
     QHash<int, QAction*> m_actions;
     QToolBar* m_band = nullptr;
+    QToolBar* m_announceBar = nullptr;
     QLabel* m_bandText = nullptr;
     QToolButton* m_emergencyButton = nullptr;
     std::function<void(int)> m_exit;

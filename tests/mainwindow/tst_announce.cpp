@@ -52,18 +52,16 @@ void TestAnnounce::commandsAreInTheMenuAndAfterTheToolbarButtons()
     QVERIFY(emergency && frame.commandAction(CommandId::Announce));
     QCOMPARE(emergency->shortcut(), QKeySequence(u"Ctrl+Shift+E"_s));
     QCOMPARE(frame.commandAction(CommandId::Announce)->text(), u"广播…"_s);
-    const QList<QAction*> tools = frame.toolBar()->actions();
-    const auto at = [&](const QString& name) {
-        for (qsizetype i = 0; i < tools.size(); ++i)
-            if (tools[i]->objectName() == name ||
-                (frame.toolBar()->widgetForAction(tools[i]) &&
-                 frame.toolBar()->widgetForAction(tools[i])->objectName() == name))
-                return i;
-        return qsizetype(-1);
-    };
-    // After every button the toolbar had: the last of them is the strip's 12th.
-    QVERIFY(at(u"toolAnnounce"_s) > 10);
-    QCOMPARE(at(u"toolEmergency"_s), at(u"toolAnnounce"_s) + 1);
+    // On a bar of their own, after the toolbar's buttons in the same row.
+    frame.resize(1000, 760);
+    frame.show();
+    QToolBar* bar = frame.announceBar();
+    QCOMPARE(frame.toolBarArea(bar), Qt::TopToolBarArea);
+    QVERIFY(!frame.toolBarBreak(bar));
+    QCOMPARE(bar->geometry().top(), frame.toolBar()->geometry().top());
+    QVERIFY(bar->geometry().left() >= frame.toolBar()->geometry().right());
+    QCOMPARE(bar->actions().first()->objectName(), u"toolAnnounce"_s);
+    QCOMPARE(bar->widgetForAction(bar->actions().at(1)), frame.emergencyButton());
 }
 
 void TestAnnounce::emergencyIsAskedShownAndNotEndedByStopPlaying()
