@@ -218,7 +218,7 @@ void CLinkStatic::openTarget()
         // nothing registered for the kind of address.
         const bool missingFile = target.isLocalFile() && !QFileInfo::exists(target.toLocalFile());
         QPointer<CLinkStatic> self(this);
-        QMessageBox::warning(this, ProductInfo::appTitle(),
+        QMessageBox::warning(this, ProductInfo::messageCaption(),
                              u"Unable to open hyperlink:\n\n"_s + errorText(missingFile ? 2 : 31));
         if (!self)
             return;

@@ -9,6 +9,11 @@ QString appTitle()
     return u"Tavolet"_s;
 }
 
+QString messageCaption()
+{
+    return windowTitle();
+}
+
 QString windowTitle()
 {
     return u"Mirelu多媒体定时播放系统"_s;

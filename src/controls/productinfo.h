@@ -6,8 +6,11 @@
 // (about box, status bar, welcome line, mail form). Change them here and nowhere else.
 namespace ProductInfo {
 
-// Caption of message boxes that have none of their own.
+// The application object's name (the settings and the desktop know the program by it).
 QString appTitle();
+// Caption of message boxes that have none of their own: the program's Chinese title, the one
+// its window carries.
+QString messageCaption();
 // Title of the main window.
 QString windowTitle();
 // The maker's homepage, opened by the homepage command and the about box link.

@@ -15,7 +15,15 @@ ShellCommands::ShellCommands(QObject* parent, UrlOpener opener)
 
 void ShellCommands::OpenHelp()
 {
-    openLater(helpUrl(QCoreApplication::applicationDirPath()));
+    const QUrl url = helpUrl(QCoreApplication::applicationDirPath());
+    if (m_opener)
+        openLater(url);
+    else
+        OpenDocumentChecked(url, this, [this, url](bool ok) {
+            emit opened(url, ok);
+            if (!ok)
+                emit helpNotOpened(url.toLocalFile());
+        });
 }
 
 void ShellCommands::SendMail()
@@ -64,7 +72,7 @@ QUrl ShellCommands::downloadUrl()
 void ShellCommands::openLater(const QUrl& url)
 {
     QTimer::singleShot(0, this, [this, url] {
-        const bool ok = m_opener && m_opener(url);
+        const bool ok = m_opener ? m_opener(url) : OpenWithDesktop(url);
         emit opened(url, ok);
     });
 }

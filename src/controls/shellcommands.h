@@ -12,7 +12,9 @@ class ShellCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ShellCommands(QObject* parent = nullptr, UrlOpener opener = OpenWithDesktop);
+    // Without an opener, the desktop's: the help document through OpenDocumentChecked, so that
+    // a desktop with no program for it is reported.
+    explicit ShellCommands(QObject* parent = nullptr, UrlOpener opener = {});
 
     void OpenHelp();
     void SendMail();
@@ -29,6 +31,8 @@ public:
 signals:
     // After the desktop has been asked, with its answer (for diagnostics and tests).
     void opened(const QUrl& url, bool success);
+    // The desktop has no program that opens the help document at `path`.
+    void helpNotOpened(const QString& path);
 
 private:
     void openLater(const QUrl& url);

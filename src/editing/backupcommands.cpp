@@ -1,5 +1,7 @@
 #include "backupcommands.h"
 
+#include "productinfo.h"
+
 #include "backup.h"
 #include "datasession.h"
 #include "ini/savefailure.h"
@@ -18,9 +20,9 @@ void BackupCommands::backupTasks()
     if (folder.isEmpty())
         return;
     if (CopyIniFiles(m_session.dataDir(), folder))
-        m_prompts.inform(m_window, u"Tavolet"_s, u"已备份定时播放任务"_s);
+        m_prompts.inform(m_window, ProductInfo::messageCaption(), u"已备份定时播放任务"_s);
     else
-        m_prompts.warn(m_window, u"Tavolet"_s,
+        m_prompts.warn(m_window, ProductInfo::messageCaption(),
                        SaveFailureMessage(u"备份的文件"_s,
                                           u"备份定时播放任务没有完成,有文件未能复制到所选目录."_s));
 }
@@ -35,9 +37,9 @@ void BackupCommands::importTasks()
     if (m_reload)
         m_reload();
     if (copied)
-        m_prompts.inform(m_window, u"Tavolet"_s, u"已导入定时播放任务"_s);
+        m_prompts.inform(m_window, ProductInfo::messageCaption(), u"已导入定时播放任务"_s);
     else
-        m_prompts.warn(m_window, u"Tavolet"_s,
+        m_prompts.warn(m_window, ProductInfo::messageCaption(),
                        SaveFailureMessage(u"导入的文件"_s, failure,
                                           u"导入定时播放任务没有完成,有文件未能复制."_s));
 }

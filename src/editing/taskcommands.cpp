@@ -1,5 +1,7 @@
 #include "taskcommands.h"
 
+#include "productinfo.h"
+
 #include "caddtaskdlg.h"
 #include "cmodifytaskdlg.h"
 #include "ini/savefailure.h"
@@ -47,10 +49,10 @@ void TaskCommands::deleteTask()
     switch (m_editor.deleteTask(position, shown)) {
     case TaskEditor::Result::TaskMoved:
         list.showAllTasks();
-        m_prompts.warn(m_window, u"Tavolet"_s, TaskDialogBase::movedTaskMessage());
+        m_prompts.warn(m_window, ProductInfo::messageCaption(), TaskDialogBase::movedTaskMessage());
         return;
     case TaskEditor::Result::TaskNotSaved:
-        m_prompts.warn(m_window, u"Tavolet"_s,
+        m_prompts.warn(m_window, ProductInfo::messageCaption(),
                        SaveFailureMessage(u"播放任务"_s, u"任务没有删除，任务文件没有改动。"_s));
         return;
     default:

@@ -1,5 +1,7 @@
 #include "taskdialogbase.h"
 
+#include "productinfo.h"
+
 #include "tasktimecheck.h"
 
 #include "controlid.h"
@@ -64,11 +66,11 @@ void TaskDialogBase::createControls(bool withUrl)
     for (QRadioButton* radio : {m_everyDay, m_oneDay, m_weekly})
         m_playDates->addButton(radio);
     connect(m_playDates, &QButtonGroup::buttonClicked, this, &TaskDialogBase::playDateClicked);
-    m_date = makePicker(this, ControlId::Date, u"yyyy/M/d"_s, true);
+    m_date = makePicker(this, ControlId::Date, u"yyyy-MM-dd"_s, true);
     for (int i = 0; i < 7; ++i)
         m_weekdays[i] = make<QCheckBox>(this, ControlId::Monday + i, TaskForm::weekdayLabel(i));
-    m_start = makePicker(this, ControlId::StartTime, u"H:mm:ss"_s, false);
-    m_end = makePicker(this, ControlId::EndTime, u"H:mm:ss"_s, false);
+    m_start = makePicker(this, ControlId::StartTime, u"HH:mm:ss"_s, false);
+    m_end = makePicker(this, ControlId::EndTime, u"HH:mm:ss"_s, false);
 
     m_volume = make<QComboBox>(this, ControlId::Volume);
     m_volume->setEditable(true);
@@ -215,13 +217,17 @@ void TaskDialogBase::removeSelectedEntry()
 
 void TaskDialogBase::addUrl()
 {
-    if (!m_url->text().isEmpty())
-        appendEntries({m_url->text()});
+    if (m_url->text().isEmpty())
+        return;
+    appendEntries({m_url->text()});
+    // Cleared, so that a second click does not add the same address again.
+    m_url->clear();
+    m_url->setFocus();
 }
 
 bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
 {
-    const QString caption = u"Tavolet"_s;
+    const QString caption = ProductInfo::messageCaption();
     switch (check) {
     case TaskEditor::NameCheck::Ok:
         return true;
@@ -238,7 +244,7 @@ bool TaskDialogBase::acceptName(TaskEditor::NameCheck check)
 
 bool TaskDialogBase::acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord* stored)
 {
-    const QString caption = u"Tavolet"_s;
+    const QString caption = ProductInfo::messageCaption();
     const TaskTimeCheck check = checkTaskTimes(row, m_editor.table(), ownSlot);
     const bool timesKept = stored && stored->Time == row.Time && stored->Duration == row.Duration;
     switch (check.verdict) {
@@ -270,7 +276,7 @@ QString TaskDialogBase::movedTaskMessage()
 
 bool TaskDialogBase::reportSave(TaskEditor::Result result)
 {
-    const QString caption = u"Tavolet"_s;
+    const QString caption = ProductInfo::messageCaption();
     if (result == TaskEditor::Result::TaskNotSaved) {
         m_prompts.warn(this, caption, SaveFailureMessage(u"播放任务"_s, u"任务文件没有改动。"_s));
         return false;

@@ -1,5 +1,7 @@
 #include "holidaypanel.h"
 
+#include "productinfo.h"
+
 #include "commandids.h"
 #include "datasession.h"
 #include "formcontrol.h"
@@ -255,6 +257,6 @@ void HolidayPanel::afterSave(bool saved)
     // The list shows what the file holds, also when the save failed.
     LoadHolidays();
     if (!saved)
-        m_prompts.warn(m_dates->window(), u"Tavolet"_s,
+        m_prompts.warn(m_dates->window(), ProductInfo::messageCaption(),
                        SaveFailureMessage(u"节假日"_s, u"日期列表没有改动。"_s));
 }

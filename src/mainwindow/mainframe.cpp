@@ -506,7 +506,7 @@ void CMainFrame::setAutostart(bool on)
     syncAutostartItem();
     if (!done)
         QMessageBox::warning(
-            this, ProductInfo::appTitle(),
+            this, ProductInfo::messageCaption(),
             (on ? u"无法写入开机自动运行设置:\n"_s : u"无法删除开机自动运行设置:\n"_s) +
                 entry.path());
 }

@@ -33,7 +33,7 @@ void OptionBoxes::save(const QString& key, QAbstractButton* box)
         const QSignalBlocker blocker(box);
         box->setChecked(!box->isChecked());
     }
-    m_prompts.warn(box->window(), ProductInfo::appTitle(),
+    m_prompts.warn(box->window(), ProductInfo::messageCaption(),
                    SaveFailureMessage(u"选项"_s, u"选项没有改动。"_s));
 }
 

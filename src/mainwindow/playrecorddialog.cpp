@@ -1,5 +1,7 @@
 #include "playrecorddialog.h"
 
+#include "pickertyping.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 PlayRecordDialog::PlayRecordDialog(QString dataDir, QWidget* parent)
     : QDialog(parent), m_dataDir(std::move(dataDir)), m_task(new QComboBox(this)),
       m_onlyDay(new QCheckBox(u"只看这一天:"_s, this)),
-      m_day(new QDateEdit(QDate::currentDate(), this)), m_table(new QTreeWidget(this))
+      m_day(new QDateEdit(QDate::currentDate(), this)), m_table(new QTreeWidget(this)),
+      m_detail(new QLabel(this))
 {
     setObjectName(u"playRecordDialog"_s);
     setWindowTitle(u"播放记录"_s);
@@ -27,6 +30,7 @@ PlayRecordDialog::PlayRecordDialog(QString dataDir, QWidget* parent)
     m_day->setObjectName(u"recordDay"_s);
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(u"yyyy-MM-dd"_s);
+    PickerTyping::install(m_day);
     m_table->setObjectName(u"recordTable"_s);
     m_table->setHeaderLabels({u"时间"_s, u"记录"_s, u"任务"_s, u"详情"_s, u"电脑"_s});
     m_table->setRootIsDecorated(false);
@@ -49,10 +53,15 @@ PlayRecordDialog::PlayRecordDialog(QString dataDir, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(m_table);
-    layout->addWidget(new QLabel(
-        u"最近 %1 条记录，最新的在最上面。记录文件: 数据文件夹中的“%2”"_s.arg(kShown).arg(
-            PlayRecord::fileName()),
-        this));
+    // The 详情 column is cut at its width; the chosen line's whole text is read here.
+    m_detail->setObjectName(u"recordDetail"_s);
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_detail);
+    layout->addWidget(new QLabel(u"最近 %1 条记录（选定一天时为这一天的全部记录），最新的在最上面。"
+                                 u"记录文件: 数据文件夹中的“%2”"_s.arg(kShown)
+                                     .arg(PlayRecord::fileName()),
+                                 this));
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -61,6 +70,8 @@ PlayRecordDialog::PlayRecordDialog(QString dataDir, QWidget* parent)
     connect(m_onlyDay, &QCheckBox::toggled, this, &PlayRecordDialog::showEntries);
     connect(m_onlyDay, &QCheckBox::toggled, m_day, &QWidget::setEnabled);
     connect(m_day, &QDateEdit::dateChanged, this, &PlayRecordDialog::showEntries);
+    connect(m_table, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* row) { m_detail->setText(row ? row->text(3) : QString()); });
     m_day->setEnabled(false);
     reload();
 }
@@ -90,8 +101,13 @@ void PlayRecordDialog::showEntries()
     const QString day =
         m_onlyDay->isChecked() ? m_day->date().toString(u"yyyy-MM-dd"_s) : QString();
     m_table->clear();
+    m_detail->clear();
+    // A chosen day may be older than the newest entries read for the whole list: its entries
+    // are read from every record file.
+    const QList<PlayRecord::Entry> entries =
+        day.isEmpty() ? m_entries : PlayRecord::read(m_dataDir, kShown, day);
     QList<QTreeWidgetItem*> rows;
-    for (const PlayRecord::Entry& entry : m_entries) {
+    for (const PlayRecord::Entry& entry : entries) {
         if ((!task.isEmpty() && entry.task != task) || (!day.isEmpty() && entry.day() != day))
             continue;
         auto* row =

@@ -7,10 +7,12 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QTreeWidget;
 
 // "播放记录" (menu 查看): the last 1,000 entries of the play record, newest first, narrowed
-// to one task and one day if the user wants.
+// to one task and one day if the user wants (a chosen day: up to 1,000 of its entries, from
+// every record file).
 class PlayRecordDialog final : public QDialog
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     QComboBox* taskFilter() const { return m_task; }
     QCheckBox* dayFilterBox() const { return m_onlyDay; }
     QDateEdit* dayPicker() const { return m_day; }
+    // The whole detail text of the chosen line, below the table.
+    QLabel* detailLine() const { return m_detail; }
 
 private:
     void showEntries();
@@ -35,4 +39,5 @@ private:
     QCheckBox* m_onlyDay;
     QDateEdit* m_day;
     QTreeWidget* m_table;
+    QLabel* m_detail;
 };

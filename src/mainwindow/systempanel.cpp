@@ -83,9 +83,9 @@ void SystemPanel::setShutdownTime()
     // The time takes effect only once it is stored: a failed save keeps the time in force
     // that the file still holds, and says so instead of confirming.
     if (!m_session.setShutdownTime(time)) {
-        m_prompts.warn(m_picker->window(), ProductInfo::appTitle(),
+        m_prompts.warn(m_picker->window(), ProductInfo::messageCaption(),
                        SaveFailureMessage(u"关机时间"_s, u"仍按原来的关机时间执行。"_s));
         return;
     }
-    m_prompts.inform(m_picker->window(), ProductInfo::appTitle(), shutdownTimeSetMessage());
+    m_prompts.inform(m_picker->window(), ProductInfo::messageCaption(), shutdownTimeSetMessage());
 }

@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -84,6 +85,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_toolTips = new ViewToolTips(this);
     m_screenSaver = new ScreenSaverInhibitor(this);
     m_shell = new ShellCommands(this);
+    connect(m_shell, &ShellCommands::helpNotOpened, this, &CTavoletView::helpNotOpened);
     if (CWMPPlayer4* player = m_engine->mediaPlayer())
         m_playback->setPlayerWidget(new PlayerArea(*player, m_playback->playerPlace()));
 
@@ -324,6 +326,17 @@ bool CTavoletView::onCommand(int id)
     }
 }
 
+QString CTavoletView::helpNotOpenedMessage(const QString& path)
+{
+    return u"没有找到能打开使用说明的程序（浏览器）。\n请用浏览器打开这个文件：\n%1"_s.arg(
+        QDir::toNativeSeparators(path));
+}
+
+void CTavoletView::helpNotOpened(const QString& path)
+{
+    m_env.prompts->warn(this, ProductInfo::messageCaption(), helpNotOpenedMessage(path));
+}
+
 QString CTavoletView::outputStatusText() const
 {
     return m_engine->outputStatusText();
@@ -334,12 +347,13 @@ void CTavoletView::chooseOutput()
     OutputRouter& router = output();
     const CWMPPlayer4* player = m_engine->mediaPlayer();
     OutputDialog dialog(router.settings(),
-                        player ? player->audioDevices() : QList<std::pair<QString, QString>>{},
+                        AudioOutputSettings::localChoices(
+                            player ? player->audioDevices() : QList<std::pair<QString, QString>>{}),
                         router.serverConfig(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!router.apply(dialog.settings()))
-        m_env.prompts->warn(this, u"Tavolet"_s, u"声音输出的设置未能保存。"_s);
+        m_env.prompts->warn(this, ProductInfo::messageCaption(), u"声音输出的设置未能保存。"_s);
 }
 
 void CTavoletView::setUpConsole()

@@ -98,6 +98,8 @@ public:
     void chooseOutput();
     void setUpConsole();
     QSize formSize() const;
+    // The message when no program opens the help document at `path`.
+    static QString helpNotOpenedMessage(const QString& path);
 
 signals:
     // A text for status pane 0 (for example a refused power-off).
@@ -114,6 +116,7 @@ protected:
 private:
     void createOptionBoxes();
     void warnOfUnstorablePlaylists();
+    void helpNotOpened(const QString& path);
     void setUpTicker();
     void setUpToolTips();
     // What the session reloaded or an edit changed, shown by the controls that show it.

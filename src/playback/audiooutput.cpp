@@ -253,3 +253,20 @@ AudioOutputSettings::ServerConfig AudioOutputSettings::locateServerConfig(const 
     config.bufferMs = snapserverBufferMs(config.path);
     return config;
 }
+
+QList<AudioOutputSettings::Device>
+AudioOutputSettings::localChoices(const QList<Device>& playerDevices)
+{
+    QList<Device> sinks;
+    QList<Device> cards;
+    for (const Device& device : playerDevices) {
+        const QString& name = device.first;
+        if (name.startsWith(u"pulse/"_s) && name.size() > 6)
+            sinks.append(device);
+        // A card's default device; its other names (front:, surround51:, dmix:, hw:…) are
+        // ways of opening the same card.
+        else if (name.startsWith(u"alsa/default:CARD="_s) || name.startsWith(u"alsa/hdmi:CARD="_s))
+            cards.append({name, device.second.section(u'\n', 0, 0)}); // the card's own line
+    }
+    return sinks.isEmpty() ? cards : sinks;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Where the program's sound goes, kept in "output.conf" in the data folder: this program's
 // own file, so that backups (every "*.ini") and the files the Windows program shares stay
@@ -54,6 +57,13 @@ struct AudioOutputSettings
         int bufferMs = -1; // -1: the file names none (the server's default, 1000 ms, holds)
     };
     static ServerConfig locateServerConfig(const QString& stream);
+    // The outputs a user chooses from, out of the player's device list (name, description):
+    // the sound server's sinks, by the descriptions the desktop's sound settings show, when
+    // it has any; else the sound cards. The player's own plugins and backends (null, jack,
+    // oss, resamplers, "Default (…)") are no output a user picks; "auto" is the default
+    // device, which the dialog offers first by its own name.
+    using Device = std::pair<QString, QString>;
+    static QList<Device> localChoices(const QList<Device>& playerDevices);
 
     // Splits "host:port" ("[::1]:4953" for IPv6); false when it is not of that shape.
     static bool splitStream(const QString& stream, QString& host, quint16& port);

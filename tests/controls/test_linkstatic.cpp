@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(boxes, 1);
         QCOMPARE(texts.first(), u"Unable to open hyperlink:\n\nThere is no application "
                                 u"associated\nwith the given filename extension."_s);
-        QCOMPARE(captions.first(), u"Tavolet"_s);
+        QCOMPARE(captions.first(), u"Mirelu多媒体定时播放系统"_s);
         QVERIFY(!link.isVisited());
 
         link.SetURL(m_dataDir.filePath(u"missing file.html"_s));

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(f.prompts.shown.size(), 1);
         QCOMPARE(f.prompts.shown.at(0).kind, u"warn"_s);
-        QCOMPARE(f.prompts.shown.at(0).caption, u"Tavolet"_s);
+        QCOMPARE(f.prompts.shown.at(0).caption, u"Mirelu多媒体定时播放系统"_s);
         QCOMPARE(f.prompts.shown.at(0).text, u"请填写播放任务名称."_s);
         QCOMPARE(f.snapshot(), before);
         QCOMPARE(f.list.rowCount(), 0);
@@ -228,7 +228,9 @@ private slots:
         const QString url = u"http://radio.example/live stream?a=1 b"_s;
         typeInto(control<QLineEdit>(&dialog, ControlId::Url), url);
         clickControl(&dialog, ControlId::AddUrl);
-        QCOMPARE(control<QLineEdit>(&dialog, ControlId::Url)->text(), url);
+        // The field is emptied, so a second click adds the address only once.
+        QCOMPARE(control<QLineEdit>(&dialog, ControlId::Url)->text(), QString());
+        clickControl(&dialog, ControlId::AddUrl);
         clickControl(&dialog, ControlId::RemoveEntry); // nothing selected: nothing removed
         QCOMPARE(list->count(), 4);
         list->setCurrentRow(1);

@@ -8,6 +8,7 @@
 #include "listctrlcl.h"
 #include "mainframe.h"
 #include "mediafiledialog.h"
+#include "playrecorddialog.h"
 #include "schedulertimers.h"
 #include "simulatedtime.h"
 #include "systempanel.h"
@@ -22,6 +23,7 @@
 #include "workdays.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -202,15 +204,20 @@ void TestChineseForm::typedDigitsReplaceTheClickedField_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("expected");
-    // Start and end show "8:30:00" ("H:mm:ss"), the date "2026/12/24", the shutdown time
-    // "08:30:00", the holiday calendar "2026-12-24".
-    QTest::newRow("add: start hour") << u"add1006"_s << 0 << 1 << u"10"_s << u"10:30:00"_s;
-    QTest::newRow("add: start minute") << u"add1006"_s << 2 << 2 << u"45"_s << u"8:45:00"_s;
-    QTest::newRow("add: end hour") << u"add1044"_s << 0 << 1 << u"10"_s << u"10:30:00"_s;
-    QTest::newRow("add: end second") << u"add1044"_s << 5 << 2 << u"15"_s << u"8:30:15"_s;
-    QTest::newRow("add: date day") << u"add1009"_s << 8 << 2 << u"5"_s << u"2026/12/5"_s;
-    QTest::newRow("add: date month") << u"add1009"_s << 5 << 2 << u"3"_s << u"2026/3/24"_s;
-    QTest::newRow("modify: start hour") << u"modify1006"_s << 0 << 1 << u"10"_s << u"10:30:00"_s;
+    // Every picker shows one form: start, end and the shutdown time "08:30:00" ("HH:mm:ss"),
+    // the task date and the holiday calendar "2026-12-24" ("yyyy-MM-dd").
+    QTest::newRow("add: start hour") << u"add1006"_s << 0 << 2 << u"10"_s << u"10:30:00"_s;
+    QTest::newRow("add: start minute") << u"add1006"_s << 3 << 2 << u"45"_s << u"08:45:00"_s;
+    QTest::newRow("add: end hour") << u"add1044"_s << 0 << 2 << u"10"_s << u"10:30:00"_s;
+    QTest::newRow("add: end second") << u"add1044"_s << 6 << 2 << u"15"_s << u"08:30:15"_s;
+    QTest::newRow("add: one-digit hour") << u"add1006"_s << 0 << 2 << u"8"_s << u"08:30:00"_s;
+    QTest::newRow("add: date day") << u"add1009"_s << 8 << 2 << u"5"_s << u"2026-12-05"_s;
+    QTest::newRow("add: date month") << u"add1009"_s << 5 << 2 << u"3"_s << u"2026-03-24"_s;
+    QTest::newRow("add: date year") << u"add1009"_s << 0 << 4 << u"2027"_s << u"2027-12-24"_s;
+    QTest::newRow("modify: start hour") << u"modify1006"_s << 0 << 2 << u"10"_s << u"10:30:00"_s;
+    QTest::newRow("modify: end minute") << u"modify1044"_s << 3 << 2 << u"05"_s << u"08:05:00"_s;
+    QTest::newRow("record day") << u"record1000"_s << 8 << 2 << u"03"_s << u"2026-12-03"_s;
+    QTest::newRow("record month") << u"record1000"_s << 5 << 2 << u"11"_s << u"2026-11-24"_s;
     QTest::newRow("shutdown hour") << u"form1044"_s << 0 << 2 << u"10"_s << u"10:30:00"_s;
     QTest::newRow("shutdown minute") << u"form1044"_s << 3 << 2 << u"05"_s << u"08:05:00"_s;
     QTest::newRow("holiday day") << u"form1006"_s << 8 << 2 << u"31"_s << u"2026-12-31"_s;
@@ -237,6 +244,11 @@ void TestChineseForm::typedDigitsReplaceTheClickedField()
                                                              u"08:40:00"_s, u"60000"_s, u"每天"_s,
                                                              u"顺序播放"_s, QString()},
                                                   0);
+    else if (picker.startsWith(u"record"_s)) {
+        auto record = std::make_unique<PlayRecordDialog>(m_dir->path());
+        record->dayFilterBox()->setChecked(true);
+        dialog = std::move(record);
+    }
     if (dialog)
         host = dialog.get();
     else // the holiday calendar is greyed out until the group is switched on
@@ -244,9 +256,12 @@ void TestChineseForm::typedDigitsReplaceTheClickedField()
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host));
     const int id = picker.right(4).toInt();
-    auto* edit = dialog ? host->findChild<QDateTimeEdit*>(ControlId::objectName(id))
-                        : host->findChild<QDateTimeEdit*>(u"idc%1"_s.arg(id));
+    auto* edit = picker.startsWith(u"record"_s) ? host->findChild<QDateTimeEdit*>(u"recordDay"_s)
+                 : dialog ? host->findChild<QDateTimeEdit*>(ControlId::objectName(id))
+                          : host->findChild<QDateTimeEdit*>(u"idc%1"_s.arg(id));
     QVERIFY(edit);
+    if (picker.startsWith(u"modify"_s)) // the stored times, in the list's own form
+        QCOMPARE(edit->text(), id == 1006 ? u"08:30:00"_s : u"08:40:00"_s);
     edit->setDateTime(moment);
     clickField(edit, at, length);
     QTest::keyClicks(edit, digits);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -38,6 +39,40 @@ private slots:
         m_app = std::make_unique<CTavoletApp>();
         QVERIFY(m_app->InitInstance());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->mainFrame()));
+    }
+
+    // The sound server's sinks, by the names the desktop's sound settings show: a second
+    // sink with a Chinese description beside the harness's null sink. None of the player's
+    // plugins and backends (ALSA's null, jack, oss, resamplers; "Default (…)") is offered.
+    void theDevicesAreTheSoundServersSinks()
+    {
+        QProcess pactl;
+        pactl.start(u"pactl"_s, {u"load-module"_s, u"module-null-sink"_s, u"sink_name=classroom"_s,
+                                 u"sink_properties=device.description=三楼教室音箱"_s});
+        QVERIFY(pactl.waitForFinished(10000) && pactl.exitCode() == 0);
+        pactl.start(u"pactl"_s, {u"list"_s, u"sinks"_s});
+        QVERIFY(pactl.waitForFinished(10000) && pactl.exitCode() == 0);
+        QStringList sinks;
+        for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n'))
+            if (line.trimmed().startsWith(u"Description: "_s))
+                sinks << line.trimmed().mid(13);
+        QVERIFY2(sinks.contains(u"三楼教室音箱"_s), qPrintable(sinks.join(u", "_s)));
+
+        QStringList offered;
+        QTimer::singleShot(0, this, [&] {
+            OutputDialog* dialog = nullptr;
+            QTRY_VERIFY(dialog = qobject_cast<OutputDialog*>(QApplication::activeModalWidget()));
+            for (int i = 0; i < dialog->deviceBox()->count(); ++i)
+                offered << dialog->deviceBox()->itemText(i);
+            dialog->reject();
+        });
+        m_app->mainFrame()->commandAction(CommandId::AudioOutput)->trigger();
+        QCOMPARE(offered.value(0), u"默认设备"_s);
+        QStringList expected = sinks;
+        expected.sort();
+        QStringList rest = offered.mid(1);
+        rest.sort();
+        QCOMPARE(rest, expected);
     }
 
     void theDialogChoosesTheBroadcast()

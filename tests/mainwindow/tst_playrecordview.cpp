@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -38,6 +40,7 @@ class TestPlayRecordView final : public QObject
     Q_OBJECT
 private slots:
     void morningIsRecordedAndShown();
+    void oldDayIsReadFromTheRotatedFilesWithTheWholeReason();
 };
 
 void TestPlayRecordView::morningIsRecordedAndShown()
@@ -100,6 +103,56 @@ void TestPlayRecordView::morningIsRecordedAndShown()
     dialog.dayPicker()->setDate(QDate(2027, 3, 1));
     dialog.taskFilter()->setCurrentIndex(0);
     QCOMPARE(table->topLevelItemCount(), static_cast<int>(all.size()) - 1);
+}
+
+// A term of bells: the newest file alone holds more than the 1,000 entries the list shows;
+// a day of the autumn before lies in a rotated file, with a reason too long for its column.
+void TestPlayRecordView::oldDayIsReadFromTheRotatedFilesWithTheWholeReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString reason = u"D:/广播/升旗/国歌.mp3 (打不开（文件损坏、不是媒体文件，或网络地址无"
+                           u"法连接），已跳过这一行，继续播放下一行)"_s;
+    const auto write = [&dir](const QString& name, const QList<PlayRecord::Entry>& entries) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const PlayRecord::Entry& e : entries)
+            file.write((PlayRecord::lineOf(e) + u'\n').toUtf8());
+    };
+    write(PlayRecord::fileName() + u".1"_s,
+          {{u"2026-09-01 08:00:00"_s, PlayRecord::TaskStart, u"升旗"_s, {}, u"教务处"_s},
+           {u"2026-09-01 08:00:01"_s, PlayRecord::ItemGivenUp, u"升旗"_s, reason, u"教务处"_s}});
+    QList<PlayRecord::Entry> newer;
+    for (int i = 0; i < 1200; ++i)
+        newer.append({QDateTime(QDate(2027, 3, 1), QTime(6, 0))
+                          .addSecs(i)
+                          .toString(u"yyyy-MM-dd HH:mm:ss"_s),
+                      PlayRecord::ItemPlayed, u"铃声"_s, u"bell.wav"_s, u"教务处"_s});
+    write(PlayRecord::fileName(), newer);
+
+    PlayRecordDialog dialog(dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget* table = dialog.table();
+    QCOMPARE(table->topLevelItemCount(), PlayRecordDialog::kShown);
+    dialog.dayFilterBox()->setChecked(true);
+    dialog.dayPicker()->setDate(QDate(2026, 9, 1));
+    QCOMPARE(table->topLevelItemCount(), 2);
+    QTreeWidgetItem* givenUp = table->topLevelItem(0);
+    QCOMPARE(givenUp->text(1), PlayRecord::ItemGivenUp);
+    // The column cuts the reason at the default size; the line below the table shows it all.
+    const QRect cell = table->visualItemRect(givenUp);
+    QVERIFY(table->fontMetrics().horizontalAdvance(reason) > table->columnWidth(3));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      QPoint(table->header()->sectionPosition(3) + 5, cell.center().y()));
+    QCOMPARE(table->currentItem(), givenUp);
+    QCOMPARE(dialog.detailLine()->text(), reason);
+    QVERIFY(dialog.detailLine()->isVisible());
+    QTRY_VERIFY(dialog.detailLine()->heightForWidth(dialog.detailLine()->width()) <=
+                dialog.detailLine()->height());
+    dialog.dayPicker()->setDate(QDate(2027, 3, 1));
+    QCOMPARE(table->topLevelItemCount(), PlayRecordDialog::kShown);
+    QVERIFY(dialog.detailLine()->text().isEmpty());
 }
 
 QTEST_MAIN(TestPlayRecordView)

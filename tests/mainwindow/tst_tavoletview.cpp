@@ -1,3 +1,4 @@
+#include "commandids.h"
 #include "dialogunits.h"
 #include "fakeprompts.h"
 #include "groupcheckbox.h"
@@ -12,6 +13,7 @@
 #include "playlist.h"
 #include "productinfo.h"
 #include "schedulertimers.h"
+#include "shellcommands.h"
 #include "shutdowntime.h"
 #include "simulatedtime.h"
 #include "systempanel.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
@@ -68,6 +71,7 @@ private slots:
     void holidayEditKeepsWhatAnotherProgramWrote();
     void startUpNamesTasksWhosePlaylistsCannotBeStored();
     void noMixerSaysSoAndTasksPlay();
+    void helpWithoutABrowserNamesTheFile();
 };
 
 void TestTavoletView::init()
@@ -423,7 +427,36 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
     QCOMPARE(view->playback()->playlist()->item(0)->text(), m_dir->filePath(u"bell.wav"_s));
     QCOMPARE(label->text(), u"—"_s);
     QVERIFY(!slider->isEnabled());
-}
+    // A desktop where nothing opens a web page: the real xdg-open finds no handler for the file
+    // and no browser, and the user is told where the help document is.
+    void TestTavoletView::helpWithoutABrowserNamesTheFile()
+    {
+        QTemporaryDir empty;
+        const QList<std::pair<const char*, QByteArray>> desktop{
+            {"BROWSER", "no-browser-here"},
+            {"XDG_DATA_DIRS", empty.path().toLocal8Bit()},
+            {"XDG_DATA_HOME", empty.path().toLocal8Bit()},
+            {"XDG_CURRENT_DESKTOP", {}},
+            {"DISPLAY", {}},
+            {"WAYLAND_DISPLAY", {}}};
+        QList<std::pair<const char*, QByteArray>> saved;
+        for (const auto& [name, value] : desktop) {
+            saved.append({name, qgetenv(name)});
+            value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+        }
+        const auto restore = qScopeGuard([&saved] {
+            for (const auto& [name, value] : saved)
+                value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+        });
+        CMainFrame frame;
+        frame.setView(makeView().release());
+        frame.commandAction(CommandId::Help)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts.informed.size(), 1, 10000);
+        const QString path =
+            ShellCommands::helpUrl(QCoreApplication::applicationDirPath()).toLocalFile();
+        QCOMPARE(m_prompts.informed.first(), CTavoletView::helpNotOpenedMessage(path));
+        QVERIFY(m_prompts.informed.first().endsWith(u'\n' + path));
+    }
 
-QTEST_MAIN(TestTavoletView)
+    QTEST_MAIN(TestTavoletView)
 #include "tst_tavoletview.moc"
