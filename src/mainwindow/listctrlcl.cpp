@@ -4,6 +4,7 @@
 #include "headerctrlcl.h"
 #include "listcelldelegate.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CListCtrlCl::CListCtrlCl(QWidget* parent)
@@ -15,6 +16,9 @@ CListCtrlCl::CListCtrlCl(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control, as a report list does; the arrow keys move
+    // between rows.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -152,4 +156,17 @@ std::optional<QColor> CListCtrlCl::find(const QList<CellColour>& list, int row, 
         if (entry.row == row && entry.column == column)
             return entry.colour;
     return std::nullopt;
+}
+
+void CListCtrlCl::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab moves on like Tab (the view would otherwise keep it).
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (focusNextPrevChild(!back))
+            return;
+    }
+    QTableView::keyPressEvent(event);
 }

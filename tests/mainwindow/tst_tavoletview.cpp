@@ -72,6 +72,7 @@ private slots:
     void startUpNamesTasksWhosePlaylistsCannotBeStored();
     void noMixerSaysSoAndTasksPlay();
     void helpWithoutABrowserNamesTheFile();
+    void tabLeavesTheListForTheAddButton();
 };
 
 void TestTavoletView::init()
@@ -456,6 +457,39 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
             ShellCommands::helpUrl(QCoreApplication::applicationDirPath()).toLocalFile();
         QCOMPARE(m_prompts.informed.first(), CTavoletView::helpNotOpenedMessage(path));
         QVERIFY(m_prompts.informed.first().endsWith(u'\n' + path));
+    }
+
+    QTEST_MAIN(TestTavoletView)
+    // By keyboard through the shown window: the arrow keys move between the list's rows, Tab
+    // (and Ctrl+Tab) goes on to 新增 and then 修改, Shift+Tab comes back to the list.
+    void TestTavoletView::tabLeavesTheListForTheAddButton()
+    {
+        QVERIFY(WriteTaskFile(m_dir->path(), {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
+                                              task(u"升旗"_s, u"08:30:00"_s, u"每天"_s),
+                                              task(u"放学"_s, u"16:30:00"_s, u"每天"_s)}));
+        CMainFrame frame;
+        frame.setView(makeView().release());
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        TaskListPanel* tasks = frame.view()->taskList();
+        QWidget* list = tasks->list();
+        QWidget* add = tasks->button(CommandId::AddTask);
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        tasks->list()->setCurrentIndex(tasks->list()->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(tasks->list()->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), add);
+        QTest::keyClick(add, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tasks->button(CommandId::ModifyTask));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(tasks->list()->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), add);
     }
 
     QTEST_MAIN(TestTavoletView)
