@@ -4,13 +4,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QListView>
 #include <QLocale>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -41,6 +44,9 @@ public:
             if (text == "Unknown"_L1)
                 return u"未知"_s;
         }
+        // Qt's translation says "体积" (volume); a Chinese desktop's file lists say "大小".
+        if (ctx == "QFileSystemModel"_L1 && text == "Size"_L1)
+            return u"大小"_s;
         return {};
     }
 
@@ -82,6 +88,41 @@ void fitPlaces(QFileDialog* dialog)
         splitter->setSizes({width, total - width});
 }
 
+// Sizes the chooser's size, kind and date columns to their contents (a whole "562.54 KiB"),
+// leaving the rest to the names, each time the file system thread has filled a folder in.
+void fitColumns(QFileDialog* dialog)
+{
+    auto* files = dialog->findChild<QTreeView*>(u"treeView"_s);
+    if (!files || !files->model() || files->property("tavoletFitsColumns").toBool())
+        return;
+    files->setProperty("tavoletFitsColumns", true);
+    auto* pending = new QTimer(files);
+    pending->setSingleShot(true);
+    pending->setInterval(0);
+    QObject::connect(pending, &QTimer::timeout, files, [files] {
+        QHeaderView* header = files->header();
+        if (header->count() < 4)
+            return;
+        const int available = files->viewport()->width();
+        int others = 0;
+        for (int column = 1; column < 4; ++column) {
+            const int wanted =
+                std::max(static_cast<QAbstractItemView*>(files)->sizeHintForColumn(column),
+                         header->sectionSizeHint(column));
+            header->resizeSection(column, std::min(wanted, available / 4));
+            others += header->sectionSize(column);
+        }
+        header->resizeSection(0, std::max(available - others, available / 4));
+    });
+    QAbstractItemModel* model = files->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pending, qOverload<>(&QTimer::start));
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, pending,
+                     qOverload<>(&QTimer::start));
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, pending,
+                     qOverload<>(&QTimer::start));
+    pending->start();
+}
+
 // Gives every Qt file chooser of the program the Chinese dates before it is first shown.
 class FileDialogWatcher final : public QObject
 {
@@ -97,6 +138,7 @@ protected:
                 if (!dialog->proxyModel())
                     dialog->setProxyModel(new ChineseDates(dialog));
                 fitPlaces(dialog);
+                fitColumns(dialog);
             }
         }
         return false;

@@ -103,6 +103,7 @@ void TestChineseForm::fileChooserIsChinese()
     QFile song(media.filePath(u"bell.mp3"_s));
     QVERIFY(song.open(QIODevice::WriteOnly));
     song.write("ID3");
+    song.resize(576041); // "562.54 KiB"
     song.close();
     const QDateTime stamp(QDate(2026, 12, 25), QTime(8, 5));
     QVERIFY(song.open(QIODevice::ReadWrite));
@@ -146,6 +147,19 @@ void TestChineseForm::fileChooserIsChinese()
     QCOMPARE(date, QLocale(QLocale::Chinese, QLocale::China).toString(stamp, QLocale::ShortFormat));
     QVERIFY2(date.startsWith(u"2026/12/25"_s), qPrintable(date));
     QCOMPARE(model->index(rowOf(u"歌曲"_s), 2, root).data().toString(), u"文件夹"_s);
+    // The size, kind and date columns show their texts whole, the names take the rest.
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"大小"_s);
+    const QString size = model->index(rowOf(u"bell.mp3"_s), 1, root).data().toString();
+    QVERIFY2(size.startsWith(u"562.54"_s), qPrintable(size));
+    for (int column = 1; column < 4; ++column)
+        QTRY_VERIFY2(
+            view->columnWidth(column) >=
+                    static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column) &&
+                view->columnWidth(column) >=
+                    view->fontMetrics().horizontalAdvance(
+                        model->index(rowOf(u"bell.mp3"_s), column, root).data().toString()),
+            qPrintable(u"column %1: %2 px"_s.arg(column).arg(view->columnWidth(column))));
+    QVERIFY(view->columnWidth(0) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0));
 
     // The places beside the files (the computer, the home folder) are read whole.
     auto* places = dialog.findChild<QListView*>(u"sidebar"_s);
