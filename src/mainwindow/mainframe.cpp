@@ -1,5 +1,7 @@
 #include "mainframe.h"
 
+#include "statuspane.h"
+
 #include "aboutdlg.h"
 #include "announcedialog.h"
 #include "announcement.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -67,11 +70,16 @@ void CMainFrame::setView(CTavoletView* view)
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
     connect(view, &CTavoletView::nextActionChanged, this, [this](const QString& text) {
         m_panes[0]->setText(text);
+        fitStatusPanes();
         m_tray->setToolTip(u"Mirelu多媒体定时播放系统 \n"_s + text);
     });
     // Pane 2: where the sound goes, or that the broadcast is not reachable.
     m_panes[2]->setText(view->outputStatusText());
-    connect(view, &CTavoletView::outputStatus, m_panes[2], &QLabel::setText);
+    connect(view, &CTavoletView::outputStatus, this, [this](const QString& text) {
+        m_panes[2]->setText(text);
+        fitStatusPanes();
+    });
+    fitStatusPanes();
     // Fit the frame around the form, no smaller than the minimum, or restore the size it
     // was closed at; no larger than the screen, centred on it.
     adjustSize();
@@ -97,6 +105,7 @@ void CMainFrame::setView(CTavoletView* view)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitStatusPanes();
     if (m_sizeRestored && m_view)
         m_sizeSave.start();
 }
@@ -233,8 +242,11 @@ void CMainFrame::createStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(u"statusBar"_s);
+    // Pane 0, the next bell, is the pane users read most: it keeps its whole text and cuts a
+    // long task name in its middle; the contact line gives way first.
     for (int i = 0; i < 4; ++i) {
-        auto* pane = new QLabel(this);
+        auto* pane =
+            new StatusPane(i == 0 ? StatusPane::Cut::TaskName : StatusPane::Cut::End, this);
         pane->setObjectName(u"pane%1"_s.arg(i));
         m_panes.append(pane);
     }
@@ -242,17 +254,33 @@ void CMainFrame::createStatusBar()
     m_panes[1]->setText(u"  "_s);
     m_panes[2]->setText(u"  "_s);
     m_panes[3]->setText(ProductInfo::contactLine());
-    // Pane 3 asks for 800 pixels; it gives way on a narrow window so that the prompts of
-    // pane 0 stay readable.
     m_panes[3]->setMinimumWidth(1);
     m_panes[3]->setFixedHeight(m_panes[3]->sizeHint().height());
-    m_panes[3]->resize(800, m_panes[3]->height());
-    m_panes[0]->setMinimumWidth(260);
     bar->addWidget(m_panes[0], 1);
     for (int i = 1; i < 4; ++i)
         bar->addPermanentWidget(m_panes[i]);
     connect(m_actions.value(CommandId::ViewStatusBar), &QAction::toggled, bar,
             &QStatusBar::setVisible);
+}
+
+void CMainFrame::fitStatusPanes()
+{
+    if (m_panes.size() < 4)
+        return;
+    QStatusBar* bar = statusBar();
+    // What the bar lays out besides the panes: its margins, the size grip and the gaps.
+    const int around =
+        40 + (isMaximized() ? 0 : bar->style()->pixelMetric(QStyle::PM_SizeGripSize));
+    const int room = bar->width() - around - m_panes[1]->sizeHint().width();
+    const int next = m_panes[0]->neededWidth();
+    const int output = m_panes[2]->neededWidth();
+    // The next bell and where the sound goes (a broadcast warning up to a third of the bar)
+    // are read whole; a task name too long for the rest is cut in pane 0, then the contact
+    // line gives way.
+    const int outputWidth = std::max(40, std::min(output, room / 3));
+    const int nextWidth = std::max(120, std::min(next, room - outputWidth));
+    m_panes[0]->setMinimumWidth(nextWidth);
+    m_panes[2]->setMinimumWidth(outputWidth);
 }
 
 void CMainFrame::createTray()

@@ -10,6 +10,7 @@
 class CTavoletView;
 class CTrueColorToolBar;
 class QLabel;
+class StatusPane;
 class QMenu;
 class QSystemTrayIcon;
 class QToolBar;
@@ -73,6 +74,8 @@ private:
     void createToolBar();
     void createStatusBar();
     void createTray();
+    // Widths of the status panes for the bar's width and their texts.
+    void fitStatusPanes();
     QAction* addCommand(QMenu* menu, int id, const QString& text);
     void runCommand(int id);
     void updateTrayForState();
@@ -84,7 +87,7 @@ private:
     CTrueColorToolBar* m_toolBar = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QList<QLabel*> m_panes;
+    QList<StatusPane*> m_panes;
     QHash<int, QAction*> m_actions;
     QToolBar* m_band = nullptr;
     QToolBar* m_announceBar = nullptr;

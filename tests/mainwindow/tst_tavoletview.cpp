@@ -16,6 +16,7 @@
 #include "shellcommands.h"
 #include "shutdowntime.h"
 #include "simulatedtime.h"
+#include "statuspane.h"
 #include "systempanel.h"
 #include "taskedit.h"
 #include "taskfile.h"
@@ -36,6 +37,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -73,6 +75,7 @@ private slots:
     void noMixerSaysSoAndTasksPlay();
     void helpWithoutABrowserNamesTheFile();
     void tabLeavesTheListForTheAddButton();
+    void theNextBellIsReadWholeAtTheDefaultWidth();
 };
 
 void TestTavoletView::init()
@@ -490,6 +493,61 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
         QCOMPARE(tasks->list()->currentIndex().row(), 1);
         QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), add);
+    }
+
+    QTEST_MAIN(TestTavoletView)
+    // At the default 840 pixels, the next bell with a twelve-character task name is read whole,
+    // also while the broadcast warning stands beside it; a name too long for any width loses
+    // its middle, never the time or the countdown.
+    void TestTavoletView::theNextBellIsReadWholeAtTheDefaultWidth()
+    {
+        const QString name = u"全校师生升旗仪式开学典礼"_s;
+        QCOMPARE(name.size(), 12);
+        // Half an hour from now (the rig's clock goes on from the tests before).
+        const QTime soon = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs() + 1801 * 1000).time();
+        const QString at = QTime(soon.hour(), soon.minute(), soon.second()).toString(u"HH:mm:ss"_s);
+        QVERIFY(WriteTaskFile(
+            m_dir->path(),
+            {TaskRecord{name, at, u"23:59:00"_s, u"30000"_s, u"每天"_s, u"顺序播放"_s, {}}}));
+        CMainFrame frame;
+        frame.setView(makeView().release());
+        frame.resize(840, 680);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.width(), 840);
+        m_timers->advanceBy(1000);
+        auto* next = qobject_cast<StatusPane*>(frame.statusPane(0));
+        auto* output = qobject_cast<StatusPane*>(frame.statusPane(2));
+        QVERIFY(next && output);
+        QCOMPARE(next->text(), u"下一个：%1 %2（30 分钟后）"_s.arg(at, name));
+        const auto whole = [&frame](StatusPane* pane) {
+            for (int i = 0; i < 3; ++i) // laid out side by side
+                if (frame.statusPane(i)->geometry().right() >=
+                    frame.statusPane(i + 1)->geometry().left())
+                    return false;
+            return pane->shownText() == pane->text() && pane->isVisible() &&
+                   pane->width() >= pane->neededWidth() &&
+                   pane->geometry().right() < frame.statusBar()->width();
+        };
+        QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
+        QTRY_VERIFY(whole(output));
+
+        emit frame.view()->outputStatus(u"全校广播不可用，已改为本机播放"_s);
+        QTRY_VERIFY2(whole(output), qPrintable(output->shownText()));
+        QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
+        QTRY_VERIFY(next->geometry().right() < output->geometry().left());
+
+        const QString longName =
+            name +
+            u"暨第二学期全体教职工大会、家长委员会成立大会及二〇二六学年度优秀学生表彰仪式"_s;
+        emit frame.view()->nextActionChanged(u"下一个：10:30:00 "_s + longName +
+                                             u"（30 分钟后）"_s);
+        QTRY_VERIFY(next->shownText() != next->text());
+        const QString shown = next->shownText();
+        QVERIFY2(shown.startsWith(u"下一个：10:30:00 全校"_s) &&
+                     shown.endsWith(u"仪式（30 分钟后）"_s) && shown.contains(u'…'),
+                 qPrintable(shown));
+        QTRY_VERIFY(whole(output));
     }
 
     QTEST_MAIN(TestTavoletView)
