@@ -27,7 +27,7 @@ void OpenDocumentChecked(const QUrl& url, QObject* context, std::function<void(b
     };
     auto* process = new QProcess(context);
     process->setProgram(opener);
-    process->setArguments({url.toLocalFile()});
+    process->setArguments({QString::fromUtf8(url.toEncoded())}); // as QDesktopServices hands it
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
