@@ -187,7 +187,7 @@ void CTavoletView::warnOfUnstorablePlaylists()
 {
     const QString why = TaskEditor::unstorablePlaylistsMessage(m_env.session->tasks().slotList());
     if (!why.isEmpty())
-        QTimer::singleShot(0, this, [this, why] { m_env.prompts->warn(this, u"Tavolet"_s, why); });
+        QTimer::singleShot(0, this, [this, why] { m_env.prompts->warn(this, ProductInfo::messageCaption(), why); });
 }
 
 void CTavoletView::resizeEvent(QResizeEvent* event)

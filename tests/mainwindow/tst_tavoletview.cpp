@@ -431,124 +431,122 @@ void TestTavoletView::noMixerSaysSoAndTasksPlay()
     QCOMPARE(view->playback()->playlist()->item(0)->text(), m_dir->filePath(u"bell.wav"_s));
     QCOMPARE(label->text(), u"—"_s);
     QVERIFY(!slider->isEnabled());
-    // A desktop where nothing opens a web page: the real xdg-open finds no handler for the file
-    // and no browser, and the user is told where the help document is.
-    void TestTavoletView::helpWithoutABrowserNamesTheFile()
-    {
-        QTemporaryDir empty;
-        const QList<std::pair<const char*, QByteArray>> desktop{
-            {"BROWSER", "no-browser-here"},
-            {"XDG_DATA_DIRS", empty.path().toLocal8Bit()},
-            {"XDG_DATA_HOME", empty.path().toLocal8Bit()},
-            {"XDG_CURRENT_DESKTOP", {}},
-            {"DISPLAY", {}},
-            {"WAYLAND_DISPLAY", {}}};
-        QList<std::pair<const char*, QByteArray>> saved;
-        for (const auto& [name, value] : desktop) {
-            saved.append({name, qgetenv(name)});
+}
+
+// A desktop where nothing opens a web page: the real xdg-open finds no handler for the file
+// and no browser, and the user is told where the help document is.
+void TestTavoletView::helpWithoutABrowserNamesTheFile()
+{
+    QTemporaryDir empty;
+    const QList<std::pair<const char*, QByteArray>> desktop{
+        {"BROWSER", "no-browser-here"},
+        {"XDG_DATA_DIRS", empty.path().toLocal8Bit()},
+        {"XDG_DATA_HOME", empty.path().toLocal8Bit()},
+        {"XDG_CURRENT_DESKTOP", {}},
+        {"DISPLAY", {}},
+        {"WAYLAND_DISPLAY", {}}};
+    QList<std::pair<const char*, QByteArray>> saved;
+    for (const auto& [name, value] : desktop) {
+        saved.append({name, qgetenv(name)});
+        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto& [name, value] : saved)
             value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
-        }
-        const auto restore = qScopeGuard([&saved] {
-            for (const auto& [name, value] : saved)
-                value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
-        });
-        CMainFrame frame;
-        frame.setView(makeView().release());
-        frame.commandAction(CommandId::Help)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompts.informed.size(), 1, 10000);
-        const QString path =
-            ShellCommands::helpUrl(QCoreApplication::applicationDirPath()).toLocalFile();
-        QCOMPARE(m_prompts.informed.first(), CTavoletView::helpNotOpenedMessage(path));
-        QVERIFY(m_prompts.informed.first().endsWith(u'\n' + path));
-    }
+    });
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    frame.commandAction(CommandId::Help)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts.informed.size(), 1, 10000);
+    const QString path =
+        ShellCommands::helpUrl(QCoreApplication::applicationDirPath()).toLocalFile();
+    QCOMPARE(m_prompts.informed.first(), CTavoletView::helpNotOpenedMessage(path));
+    QVERIFY(m_prompts.informed.first().endsWith(u'\n' + path));
+}
 
-    QTEST_MAIN(TestTavoletView)
-    // By keyboard through the shown window: the arrow keys move between the list's rows, Tab
-    // (and Ctrl+Tab) goes on to 新增 and then 修改, Shift+Tab comes back to the list.
-    void TestTavoletView::tabLeavesTheListForTheAddButton()
-    {
-        QVERIFY(WriteTaskFile(m_dir->path(), {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
-                                              task(u"升旗"_s, u"08:30:00"_s, u"每天"_s),
-                                              task(u"放学"_s, u"16:30:00"_s, u"每天"_s)}));
-        CMainFrame frame;
-        frame.setView(makeView().release());
-        frame.show();
-        frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
-        TaskListPanel* tasks = frame.view()->taskList();
-        QWidget* list = tasks->list();
-        QWidget* add = tasks->button(CommandId::AddTask);
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
-        tasks->list()->setCurrentIndex(tasks->list()->model()->index(0, 0));
-        QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(tasks->list()->currentIndex().row(), 1);
-        QTest::keyClick(list, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), add);
-        QTest::keyClick(add, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), tasks->button(CommandId::ModifyTask));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), list);
-        QCOMPARE(tasks->list()->currentIndex().row(), 1);
-        QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), add);
-    }
+// By keyboard through the shown window: the arrow keys move between the list's rows, Tab
+// (and Ctrl+Tab) goes on to 新增 and then 修改, Shift+Tab comes back to the list.
+void TestTavoletView::tabLeavesTheListForTheAddButton()
+{
+    QVERIFY(WriteTaskFile(m_dir->path(), {task(u"早操"_s, u"08:00:00"_s, u"每天"_s),
+                                          task(u"升旗"_s, u"08:30:00"_s, u"每天"_s),
+                                          task(u"放学"_s, u"16:30:00"_s, u"每天"_s)}));
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    TaskListPanel* tasks = frame.view()->taskList();
+    QWidget* list = tasks->list();
+    QWidget* add = tasks->button(CommandId::AddTask);
+    list->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    tasks->list()->setCurrentIndex(tasks->list()->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(tasks->list()->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tasks->button(CommandId::ModifyTask));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(tasks->list()->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), add);
+}
 
-    QTEST_MAIN(TestTavoletView)
-    // At the default 840 pixels, the next bell with a twelve-character task name is read whole,
-    // also while the broadcast warning stands beside it; a name too long for any width loses
-    // its middle, never the time or the countdown.
-    void TestTavoletView::theNextBellIsReadWholeAtTheDefaultWidth()
-    {
-        const QString name = u"全校师生升旗仪式开学典礼"_s;
-        QCOMPARE(name.size(), 12);
-        // Half an hour from now (the rig's clock goes on from the tests before).
-        const QTime soon = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs() + 1801 * 1000).time();
-        const QString at = QTime(soon.hour(), soon.minute(), soon.second()).toString(u"HH:mm:ss"_s);
-        QVERIFY(WriteTaskFile(
-            m_dir->path(),
-            {TaskRecord{name, at, u"23:59:00"_s, u"30000"_s, u"每天"_s, u"顺序播放"_s, {}}}));
-        CMainFrame frame;
-        frame.setView(makeView().release());
-        frame.resize(840, 680);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QCOMPARE(frame.width(), 840);
-        m_timers->advanceBy(1000);
-        auto* next = qobject_cast<StatusPane*>(frame.statusPane(0));
-        auto* output = qobject_cast<StatusPane*>(frame.statusPane(2));
-        QVERIFY(next && output);
-        QCOMPARE(next->text(), u"下一个：%1 %2（30 分钟后）"_s.arg(at, name));
-        const auto whole = [&frame](StatusPane* pane) {
-            for (int i = 0; i < 3; ++i) // laid out side by side
-                if (frame.statusPane(i)->geometry().right() >=
-                    frame.statusPane(i + 1)->geometry().left())
-                    return false;
-            return pane->shownText() == pane->text() && pane->isVisible() &&
-                   pane->width() >= pane->neededWidth() &&
-                   pane->geometry().right() < frame.statusBar()->width();
-        };
-        QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
-        QTRY_VERIFY(whole(output));
+// At the default 840 pixels, the next bell with a twelve-character task name is read whole,
+// also while the broadcast warning stands beside it; a name too long for any width loses
+// its middle, never the time or the countdown.
+void TestTavoletView::theNextBellIsReadWholeAtTheDefaultWidth()
+{
+    const QString name = u"全校师生升旗仪式开学典礼"_s;
+    QCOMPARE(name.size(), 12);
+    // Half an hour from now (the rig's clock goes on from the tests before).
+    const QTime soon = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs() + 1801 * 1000).time();
+    const QString at = QTime(soon.hour(), soon.minute(), soon.second()).toString(u"HH:mm:ss"_s);
+    QVERIFY(WriteTaskFile(
+        m_dir->path(),
+        {TaskRecord{name, at, u"23:59:00"_s, u"30000"_s, u"每天"_s, u"顺序播放"_s, {}}}));
+    CMainFrame frame;
+    frame.setView(makeView().release());
+    frame.resize(840, 680);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCOMPARE(frame.width(), 840);
+    m_timers->advanceBy(1000);
+    auto* next = qobject_cast<StatusPane*>(frame.statusPane(0));
+    auto* output = qobject_cast<StatusPane*>(frame.statusPane(2));
+    QVERIFY(next && output);
+    QCOMPARE(next->text(), u"下一个：%1 %2（30 分钟后）"_s.arg(at, name));
+    const auto whole = [&frame](StatusPane* pane) {
+        for (int i = 0; i < 3; ++i) // laid out side by side
+            if (frame.statusPane(i)->geometry().right() >=
+                frame.statusPane(i + 1)->geometry().left())
+                return false;
+        return pane->shownText() == pane->text() && pane->isVisible() &&
+               pane->width() >= pane->neededWidth() &&
+               pane->geometry().right() < frame.statusBar()->width();
+    };
+    QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
+    QTRY_VERIFY(whole(output));
 
-        emit frame.view()->outputStatus(u"全校广播不可用，已改为本机播放"_s);
-        QTRY_VERIFY2(whole(output), qPrintable(output->shownText()));
-        QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
-        QTRY_VERIFY(next->geometry().right() < output->geometry().left());
+    emit frame.view()->outputStatus(u"全校广播不可用，已改为本机播放"_s);
+    QTRY_VERIFY2(whole(output), qPrintable(output->shownText()));
+    QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
+    QTRY_VERIFY(next->geometry().right() < output->geometry().left());
 
-        const QString longName =
-            name +
-            u"暨第二学期全体教职工大会、家长委员会成立大会及二〇二六学年度优秀学生表彰仪式"_s;
-        emit frame.view()->nextActionChanged(u"下一个：10:30:00 "_s + longName +
-                                             u"（30 分钟后）"_s);
-        QTRY_VERIFY(next->shownText() != next->text());
-        const QString shown = next->shownText();
-        QVERIFY2(shown.startsWith(u"下一个：10:30:00 全校"_s) &&
-                     shown.endsWith(u"仪式（30 分钟后）"_s) && shown.contains(u'…'),
-                 qPrintable(shown));
-        QTRY_VERIFY(whole(output));
-    }
+    const QString longName =
+        name + u"暨第二学期全体教职工大会、家长委员会成立大会及二〇二六学年度优秀学生表彰仪式"_s;
+    emit frame.view()->nextActionChanged(u"下一个：10:30:00 "_s + longName + u"（30 分钟后）"_s);
+    QTRY_VERIFY(next->shownText() != next->text());
+    const QString shown = next->shownText();
+    QVERIFY2(shown.startsWith(u"下一个：10:30:00 全校"_s) &&
+                 shown.endsWith(u"仪式（30 分钟后）"_s) && shown.contains(u'…'),
+             qPrintable(shown));
+    QTRY_VERIFY(whole(output));
+}
 
-    QTEST_MAIN(TestTavoletView)
+QTEST_MAIN(TestTavoletView)
 #include "tst_tavoletview.moc"
