@@ -1,6 +1,10 @@
 #include "allocatortuning.h"
 #include "headlessprogram.h"
+#include "mainframe.h"
+#include "reloadreport.h"
+#include "stopsignals.h"
 #include "tavoletapp.h"
+#include "tavoletview.h"
 
 #include <QApplication>
 
@@ -22,9 +26,11 @@ bool hasOption(int argc, char* argv[], const char* option)
     return false;
 }
 
-constexpr char kUsage[] = "usage: tavolet [--minimized | --headless]\n"
-                          "  --minimized  start minimized to the tray (minimized without a tray)\n"
-                          "  --headless   play the timetable without a window or display server\n";
+constexpr char kUsage[] = "用法 usage: tavolet [--minimized | --headless]\n"
+                          "  --minimized  启动后缩小到托盘（没有托盘时缩小为窗口）\n"
+                          "               start minimized to the tray (minimized without a tray)\n"
+                          "  --headless   没有窗口、不需要显示器，按时间表播放\n"
+                          "               play the timetable without a window or display server\n";
 
 // Replaces this process by the program without a window: beside this executable (the build
 // folder) or in the library folder of the installation. The process stays the same one, so
@@ -68,5 +74,16 @@ int main(int argc, char* argv[])
     tavolet.setStartMinimized(hasOption(argc, argv, "--minimized"));
     if (!tavolet.InitInstance())
         return tavolet.exitCode();
+    // A logout or kill ends the window as 退出 does, without the question; SIGHUP reads the
+    // data folder again, as it does for the program without a window.
+    StopSignals stops;
+    QObject::connect(&stops, &StopSignals::stopRequested, &app, [&tavolet](int number) {
+        qInfo("tavolet: 收到信号 %d，退出 (stopped by signal %d)", number, number);
+        tavolet.mainFrame()->exitProgram(0);
+    });
+    QObject::connect(&stops, &StopSignals::reloadRequested, &app, [&tavolet] {
+        CTavoletView* view = tavolet.mainFrame()->view();
+        qInfo("%s", qPrintable(ReloadReport(view->dataDir(), view->session().reload())));
+    });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "headlessprogram.h"
 
+#include "reloadreport.h"
+
 #include "datadir.h"
 #include "datasession.h"
 #include "engine.h"
@@ -57,25 +59,30 @@ int runHeadless(int argc, char* argv[])
 
     const QString dataDir = ResolveDataDir();
     SingleInstance instance(dataDir);
+    instance.setWindowless(true);
     if (!instance.tryBecomePrimary()) {
         if (instance.errorString().isEmpty()) {
-            qWarning("tavolet: another copy of the program is running on %s", qPrintable(dataDir));
+            qWarning("tavolet: 数据文件夹 %s 上已有本软件在运行，这次启动不再运行 "
+                     "(another copy of the program is running on this folder)",
+                     qPrintable(dataDir));
             return 3;
         }
         // Better a bell rung twice than none: run without the guard.
-        qWarning("tavolet: cannot guard %s against a second copy: %s", qPrintable(dataDir),
-                 qPrintable(instance.errorString()));
+        qWarning("tavolet: 无法防止数据文件夹 %s 上再启动一个本软件，仍然运行：%s "
+                 "(cannot guard the folder against a second copy)",
+                 qPrintable(dataDir), qPrintable(instance.errorString()));
     }
     RemoveStaleTempFiles(dataDir);
     // A window started on the same folder has nothing to bring to the front here.
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, [] {
-        qWarning("tavolet: a window was started on this data folder while the program runs "
-                 "without one; stop it first (systemctl --user stop tavolet-headless)");
+        qWarning("tavolet: 有人在这个数据文件夹上打开了窗口，而定时播放正在后台（没有窗口）运行；"
+                 "要在窗口中修改任务，请先停止后台服务：systemctl --user stop tavolet-headless "
+                 "(a window was started on this folder; stop the service first to edit there)");
     });
 
     StopSignals stops;
     QObject::connect(&stops, &StopSignals::stopRequested, &app, [](int number) {
-        qInfo("tavolet: stopped by signal %d", number);
+        qInfo("tavolet: 收到信号 %d，停止播放并退出 (stopped by signal %d)", number, number);
         QCoreApplication::quit();
     });
     EngineEnvironment environment;
@@ -85,10 +92,13 @@ int runHeadless(int argc, char* argv[])
     instance.setCommandHandler([&program](const QByteArray& json, SingleInstance::Reply reply) {
         handleRemoteCommand(program.engine(), json, reply);
     });
-    QObject::connect(&stops, &StopSignals::reloadRequested, &app,
-                     [&program] { program.engine().session().reload(); });
+    QObject::connect(&stops, &StopSignals::reloadRequested, &app, [&program, dataDir] {
+        qInfo("%s", qPrintable(ReloadReport(dataDir, program.engine().session().reload())));
+    });
     program.start();
-    qInfo("tavolet: playing the timetable of %s without a window", qPrintable(dataDir));
+    qInfo("tavolet: 正在按数据文件夹 %s 的时间表播放，没有窗口 "
+          "(playing the timetable without a window)",
+          qPrintable(dataDir));
     // The program's destructor stops the seconds and closes the player before the hold on
     // the folder goes; every data file was saved whole when it was changed.
     return app.exec();

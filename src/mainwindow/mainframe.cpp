@@ -577,10 +577,14 @@ void CMainFrame::closeEvent(QCloseEvent* event)
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(u"exitQuestion"_s);
     box.setDefaultButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes) {
-        saveWindowSize();
-        if (m_view)
-            m_view->engine().stop();
-        m_exit(0);
-    }
+    if (box.exec() == QMessageBox::Yes)
+        exitProgram(0);
+}
+
+void CMainFrame::exitProgram(int code)
+{
+    saveWindowSize();
+    if (m_view)
+        m_view->engine().stop();
+    m_exit(code);
 }

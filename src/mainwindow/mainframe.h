@@ -64,6 +64,10 @@ public:
     QToolBar* announceBar() const { return m_announceBar; }
     QToolButton* emergencyButton() const { return m_emergencyButton; }
 
+    // The end of the program after 退出 was confirmed, or on SIGTERM (a logout, kill): the
+    // window's size is kept, the engine stops (its 退出 record line) and the process ends.
+    void exitProgram(int code);
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

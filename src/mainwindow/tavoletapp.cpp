@@ -9,8 +9,10 @@
 #include "singleinstance.h"
 #include "tavoletdoc.h"
 #include "tavoletview.h"
+#include "userprompts.h"
 
 #include <QApplication>
+#include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,6 +59,16 @@ bool CTavoletApp::InitInstance()
     return true;
 }
 
+QString CTavoletApp::heldWithoutWindowMessage(const QString& dataDir)
+{
+    return u"定时播放正在后台运行（没有窗口的 tavolet-headless 服务），使用的是这个数据文件夹：\n"
+           u"%1\n\n"
+           u"要在这个窗口中修改任务，请先停止后台服务：\n"
+           u"    systemctl --user stop tavolet-headless\n"
+           u"修改完成、关闭窗口后，再启动它：\n"
+           u"    systemctl --user start tavolet-headless"_s.arg(QDir::toNativeSeparators(dataDir));
+}
+
 bool CTavoletApp::holdDataDir(const QString& dataDir)
 {
     m_instance = std::make_unique<SingleInstance>(dataDir);
@@ -65,6 +77,10 @@ bool CTavoletApp::holdDataDir(const QString& dataDir)
         return true;
     case SingleInstance::Outcome::Notified:
         m_exitCode = 0;
+        // The holder is the program without a window: nothing came forward, so say why.
+        if (!m_instance->holderHasWindow())
+            QtUserPrompts::instance().warn(nullptr, ProductInfo::messageCaption(),
+                                           heldWithoutWindowMessage(dataDir));
         return false;
     case SingleInstance::Outcome::Unreachable:
         qWarning("tavolet: another copy is running on %s but does not answer", qPrintable(dataDir));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class QString;
@@ -26,6 +28,8 @@ public:
     // --minimized: the window starts in the tray (minimized where there is none).
     void setStartMinimized(bool on) { m_startMinimized = on; }
     CMainFrame* mainFrame() const { return m_frame.get(); }
+    // The message of a start on a folder that the program without a window holds.
+    static QString heldWithoutWindowMessage(const QString& dataDir);
 
 private:
     bool holdDataDir(const QString& dataDir);

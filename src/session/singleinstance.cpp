@@ -25,6 +25,8 @@ namespace {
 constexpr QByteArrayView kActivate = "activate\n";
 constexpr QByteArrayView kAck = "ok\n";
 constexpr QByteArrayView kCommand = "command ";
+// The answer of a holder that has no window to bring forward (the program without a window).
+constexpr QByteArrayView kNoWindow = "no-window\n";
 // A request is one short line; a peer that sends more, or nothing for this long, is cut off.
 constexpr qint64 kMaxRequest = 64;
 constexpr int kPeerTimeoutMs = 5000;
@@ -179,7 +181,8 @@ void SingleInstance::serve(QLocalSocket* peer)
             return;
         }
         if (line == kActivate) {
-            peer->write(kAck.data(), kAck.size());
+            const QByteArrayView answer = m_windowless ? kNoWindow : kAck;
+            peer->write(answer.data(), answer.size());
             emit activationRequested();
         }
         peer->disconnectFromServer();
@@ -211,7 +214,8 @@ bool SingleInstance::notifyPrimary(int timeoutMs)
     connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         reply += socket.read(kMaxRequest);
         if (reply.contains('\n') || reply.size() >= kMaxRequest) {
-            acknowledged = reply == kAck;
+            acknowledged = reply == kAck || reply == kNoWindow;
+            m_holderHasWindow = reply != kNoWindow;
             finish();
         }
     });

@@ -58,6 +58,11 @@ public:
     // program holds the folder or it did not answer.
     static bool sendCommand(const QString& dataDir, const QByteArray& json, int waitMs,
                             QByteArray* answer, QString* error);
+    // Before tryBecomePrimary: this process has no window, and says so to a later start
+    // instead of bringing one forward.
+    void setWindowless(bool windowless) { m_windowless = windowless; }
+    // After Notified: whether the holder has a window that it brought forward.
+    bool holderHasWindow() const { return m_holderHasWindow; }
 
     bool isPrimary() const { return m_lockFd >= 0; }
     QString errorString() const { return m_error; }
@@ -83,6 +88,8 @@ private:
     QString m_runtimeDir;
     QString m_error;
     int m_lockFd = -1;
+    bool m_windowless = false;
+    bool m_holderHasWindow = true;
     QLocalServer* m_server = nullptr;
     CommandHandler m_commands;
 };

@@ -121,7 +121,8 @@ int runDump(const QStringList& args)
         } else if (args[i].startsWith(u"--data=")) {
             dir = args[i].mid(7);
         } else {
-            fail(u"unknown argument \"%1\"; usage: tavolet-cli dump [--data DIR]"_s.arg(args[i]));
+            fail(u"不认识的参数“%1” (unknown argument)\n用法 usage: tavolet-cli dump [--data DIR]"_s
+                     .arg(args[i]));
             return 2;
         }
     }
@@ -129,11 +130,11 @@ int runDump(const QStringList& args)
         dir = ResolveDataDir();
     const QFileInfo info(dir);
     if (!info.exists()) {
-        fail(u"data directory \"%1\" does not exist"_s.arg(dir));
+        fail(u"数据文件夹“%1”不存在 (data directory does not exist)"_s.arg(dir));
         return 2;
     }
     if (!info.isDir() || !info.isReadable() || !info.isExecutable() || !QDir(dir).exists(u"."_s)) {
-        fail(u"data directory \"%1\" cannot be read"_s.arg(dir));
+        fail(u"数据文件夹“%1”无法读取 (data directory cannot be read)"_s.arg(dir));
         return 2;
     }
     const QByteArray json = dumpJson(QDir(dir).absolutePath()).toUtf8();

@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr auto kUsage = "usage: tavolet-cli import-holidays FILE [--data DIR] [--dry-run]";
+constexpr auto kUsage = "用法 usage: tavolet-cli import-holidays FILE [--data DIR] [--dry-run]";
 
 void print(std::FILE* to, const QString& text)
 {
@@ -27,7 +27,7 @@ void print(std::FILE* to, const QString& text)
 int badArguments(const QString& message)
 {
     print(stderr,
-          u"tavolet-cli import-holidays: "_s + message + u"\n"_s + QLatin1StringView(kUsage));
+          u"tavolet-cli import-holidays: "_s + message + u"\n"_s + QString::fromUtf8(kUsage));
     return 2;
 }
 
@@ -89,16 +89,16 @@ int runImportHolidays(const QStringList& args)
         else if (arg == u"--dry-run")
             dryRun = true;
         else if (arg.startsWith(u'-') || !file.isEmpty())
-            return badArguments(u"unknown argument \"%1\""_s.arg(arg));
+            return badArguments(u"不认识的参数“%1” (unknown argument)"_s.arg(arg));
         else
             file = arg;
     }
     if (file.isEmpty())
-        return badArguments(u"no calendar file given"_s);
+        return badArguments(u"没有指定日历文件 (no calendar file given)"_s);
     if (dir.isEmpty())
         dir = ResolveDataDir();
     if (!QFileInfo(dir).isDir())
-        return badArguments(u"data directory \"%1\" does not exist"_s.arg(dir));
+        return badArguments(u"数据文件夹“%1”不存在 (data directory does not exist)"_s.arg(dir));
     dir = QDir(dir).absolutePath();
 
     const CalendarImport dates =

@@ -19,13 +19,16 @@ int runLog(const QStringList& args)
             (arg == u"--data" ? dataDir : day) = args.at(++i);
             continue;
         }
-        std::fprintf(stderr, "tavolet-cli log: unknown argument %s\n", qPrintable(arg));
+        std::fprintf(stderr, "tavolet-cli log: 不认识的参数 %s (unknown argument)\n",
+                     arg.toUtf8().constData());
         return 2;
     }
     if (!day.isEmpty() &&
         (day.size() != 10 || !QDate::fromString(day, u"yyyy-MM-dd"_s).isValid())) {
-        std::fprintf(stderr, "tavolet-cli log: --day wants a date YYYY-MM-DD, not %s\n",
-                     qPrintable(day));
+        std::fprintf(stderr,
+                     "tavolet-cli log: --day 后面要写日期 YYYY-MM-DD，不是 %s "
+                     "(--day wants a date YYYY-MM-DD)\n",
+                     day.toUtf8().constData());
         return 2;
     }
     if (dataDir.isEmpty())

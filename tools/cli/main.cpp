@@ -18,7 +18,7 @@ namespace {
 void printUsage()
 {
     std::fputs(
-        "usage: tavolet-cli dump [--data DIR]\n"
+        "用法 usage: tavolet-cli dump [--data DIR]\n"
         "       tavolet-cli plan [--data DIR] --from \"YYYY-MM-DD HH:MM:SS\" "
         "--to \"YYYY-MM-DD HH:MM:SS\" [--zone NAME]\n"
         "       tavolet-cli import-holidays FILE [--data DIR] [--dry-run]\n"

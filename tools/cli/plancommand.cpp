@@ -33,7 +33,7 @@ std::optional<qint64> parseMoment(const QString& text)
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "plan: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "tavolet-cli plan: %s\n", message.toUtf8().constData());
     return 2;
 }
 
@@ -49,7 +49,7 @@ int runPlan(const QStringList& args)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (i + 1 >= args.size())
-            return fail(u"missing value after %1"_s.arg(a));
+            return fail(u"%1 后面缺少值 (missing value after it)"_s.arg(a));
         if (a == u"--data")
             dir = args.at(++i);
         else if (a == u"--from")
@@ -60,20 +60,20 @@ int runPlan(const QStringList& args)
             zoneName = args.at(++i);
             zoneGiven = true;
         } else
-            return fail(u"unknown argument %1"_s.arg(a));
+            return fail(u"不认识的参数 %1 (unknown argument)"_s.arg(a));
     }
     if (fromText.isEmpty() || toText.isEmpty())
-        return fail(u"--from and --to are required"_s);
+        return fail(u"需要 --from 和 --to 两个时间 (--from and --to are required)"_s);
     const std::optional<qint64> from = parseMoment(fromText);
     const std::optional<qint64> to = parseMoment(toText);
     if (!from || !to)
-        return fail(u"moments must read \"YYYY-MM-DD HH:MM:SS\""_s);
+        return fail(u"时间要写成 \"YYYY-MM-DD HH:MM:SS\" (moments must read so)"_s);
     if (*to < *from)
-        return fail(u"--to lies before --from"_s);
+        return fail(u"--to 的时间早于 --from (--to lies before --from)"_s);
     if (dir.isEmpty())
         dir = ResolveDataDir();
     if (!QFileInfo(dir).isDir() || !QFileInfo(dir).isReadable())
-        return fail(u"cannot read the data directory %1"_s.arg(dir));
+        return fail(u"无法读取数据文件夹 %1 (cannot read the data directory)"_s.arg(dir));
 
     // The tables and the options read as the running program reads them; the playlists
     // play no part in when things start.
