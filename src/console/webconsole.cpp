@@ -136,7 +136,8 @@ void WebConsole::reloadSettings()
     QByteArray bytes;
     if (f.open(QIODevice::ReadOnly))
         bytes = f.read(1024 * 1024);
-    if (bytes == m_settingsBytes && (m_server || !m_settings.enabled))
+    // Unchanged: nothing to do, unless the port could not be opened (it may be free now).
+    if (bytes == m_settingsBytes && (m_server || !m_settings.enabled || !m_retryListen))
         return;
     m_settingsBytes = bytes;
     apply(ConsoleSettings::read(m_dataDir));
@@ -209,9 +210,12 @@ void WebConsole::apply(const ConsoleSettings& settings)
     QString error;
     if (!server->start(&error)) {
         m_listenError = u"无法在端口 %1 上监听。"_s.arg(settings.port);
-        qCWarning(lcConsole, "web console: %s", qPrintable(error));
+        if (!m_retryListen)
+            qCWarning(lcConsole, "web console: %s; trying again every second", qPrintable(error));
+        m_retryListen = true;
         return;
     }
+    m_retryListen = false;
     m_server = std::move(server);
     qCInfo(lcConsole, "web console on port %u (%s)", unsigned(m_server->port()),
            settings.https ? "https" : "http");

@@ -71,6 +71,7 @@ private:
     QByteArray m_settingsBytes;
     QString m_fingerprint;
     QString m_listenError;
+    bool m_retryListen = false;
     std::unique_ptr<HttpServer> m_server;
     QTimer m_follow;
     QTimer m_waitTimer;
