@@ -94,7 +94,8 @@ QByteArray page(const Frame& frame, const QString& content)
 
 QByteArray loginPage(const QByteArray& loginCsrf, const QString& message)
 {
-    QString content = notice(message, u"error"_s);
+    QString content = u"<p class=\"product\">Mirelu多媒体定时播放系统 · 网页管理</p>"_s +
+                      notice(message, u"error"_s);
     content +=
         u"<form method=\"post\" action=\"/login\" class=\"login\">"_s + csrfField(loginCsrf) +
         u"<label>密码<input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
