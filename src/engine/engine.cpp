@@ -17,6 +17,7 @@
 #include "scheduler.h"
 #include "schedulertimers.h"
 #include "systemvolume.h"
+#include "zonegroups.h"
 
 #include <QTimer>
 
@@ -65,7 +66,7 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     m_controller = std::make_unique<PlaybackController>(*m_recordingPlayer, *m_timers, dir, hooks);
     // Each broadcast item goes to the zones its task covers; the form's own playlist everywhere.
     m_output->setTaskProvider([this] {
-        return m_controller->playingManually() ? QString() : m_controller->currentTaskName();
+        return m_controller->playingManually() ? QString() : m_controller->openingTaskName();
     });
     // A task's playlist as the session loaded it: no file is read at the start second.
     m_controller->setPlaylistSource(
@@ -110,6 +111,21 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         if (!active)
             m_scheduler->releaseHeldPowerOff();
     });
+    // The zones' groups follow the zones and the broadcast's server; a start whose zones
+    // have rooms that are not connected says which, in the record and the status bar.
+    m_zoneGroups = std::make_unique<ZoneGroups>();
+    connect(m_output.get(), &OutputRouter::zonesChanged, this,
+            [this] { m_zoneGroups->setZones(m_output->zones()); });
+    connect(m_output.get(), &OutputRouter::itemRouted, this, [this](const QString& task) {
+        if (task.isEmpty() || m_output->zones().isEmpty())
+            return;
+        const QStringList missing = m_zoneGroups->missingRooms(task);
+        if (missing.isEmpty())
+            return;
+        const QString text = u"未连接："_s + missing.join(u'、');
+        m_record->add(PlayRecord::OutputChanged, task, text);
+        emit statusMessage(text);
+    });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) {
         const QString text = m_nextAction->textAt(s);
@@ -135,6 +151,13 @@ void Engine::start()
     if (m_env.followFolder)
         m_env.session->followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_output->load();
+    m_zoneGroups->setZones(m_output->zones());
+    if (m_output->settings().kind == AudioOutputSettings::Kind::Broadcast) {
+        QString host;
+        quint16 port = 0;
+        if (AudioOutputSettings::splitStream(m_output->settings().control, host, port))
+            m_zoneGroups->setServer(host, port);
+    }
     if (!m_output->settingsProblem().isEmpty())
         m_record->add(PlayRecord::OutputChanged, {}, m_output->statusText());
     m_scheduler->start();

@@ -25,6 +25,7 @@ class RecordingPort;
 class Scheduler;
 class SchedulerTimers;
 class TimerFacility;
+class ZoneGroups;
 
 // What the engine runs on. Every member left empty gets the real thing: the wall clock, Qt
 // timers, logind's power-off, a session of its own on dataDir, and libmpv's player.
@@ -78,6 +79,8 @@ public:
     PlaybackController& playback() const { return *m_controller; }
     Scheduler& scheduler() const { return *m_scheduler; }
     SchedulerTimers& timers() const { return *m_timers; }
+    // The zones on the Snapcast side: the rooms, their states, the groups set for the zones.
+    ZoneGroups& zoneGroups() const { return *m_zoneGroups; }
     // The libmpv player, for the video area and the device list; null with a player seam.
     CWMPPlayer4* mediaPlayer() const { return m_mpv.get(); }
 
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;
+    std::unique_ptr<ZoneGroups> m_zoneGroups;
     std::unique_ptr<PlayerWarmUp> m_warmUp;
     QString m_nextActionText;
     bool m_started = false;

@@ -83,6 +83,12 @@ AudioOutputSettings AudioOutputSettings::read(const QString& dataDir, QString* p
             ok = splitStream(value, host, port);
             if (ok)
                 s.stream = value;
+        } else if (key == "control") {
+            QString host;
+            quint16 port = 0;
+            ok = splitStream(value, host, port);
+            if (ok)
+                s.control = value;
         } else if (key == "latency-ms") {
             // Empty: the server's buffer.
             const int ms = value.toInt(&ok);
@@ -105,9 +111,17 @@ AudioOutputSettings AudioOutputSettings::read(const QString& dataDir, QString* p
 
 bool AudioOutputSettings::write(const QString& dataDir) const
 {
-    QByteArray bytes = "output=" + QByteArray(kind == Kind::Broadcast ? "snapcast" : "local") +
-                       "\ndevice=" + (safeText(device) ? device : u"auto"_s).toUtf8() +
-                       "\nstream=" + stream.toUtf8() + "\nlatency-ms=";
+    QByteArray bytes =
+        "output=" + QByteArray(kind == Kind::Broadcast ? "snapcast" : "local") +
+        "\ndevice=" + (safeText(device) ? device : u"auto"_s).toUtf8() +
+        "\nstream=" + stream.toUtf8() + "\ncontrol=" +
+        ([&] {
+            QString h;
+            quint16 p = 0;
+            return splitStream(control, h, p) ? control : QString::fromLatin1(kDefaultControl);
+        }())
+            .toUtf8() +
+        "\nlatency-ms=";
     if (latencyMs >= 0)
         bytes += QByteArray::number(qMin(latencyMs, kMaxLatencyMs));
     bytes += '\n';

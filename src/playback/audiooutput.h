@@ -19,6 +19,7 @@ struct AudioOutputSettings
     };
 
     static constexpr char kDefaultStream[] = "127.0.0.1:4953";
+    static constexpr char kDefaultControl[] = "127.0.0.1:1705";
     static constexpr int kDefaultLatencyMs = 1000;
     static constexpr int kMaxLatencyMs = 60000;
 
@@ -27,6 +28,8 @@ struct AudioOutputSettings
     QString device = QStringLiteral("auto");
     // host:port of snapserver's "tcp://…?mode=server" source.
     QString stream = QString::fromLatin1(kDefaultStream);
+    // host:port of snapserver's control port (JSON-RPC), for the zones' groups.
+    QString control = QString::fromLatin1(kDefaultControl);
     // How long the rooms take to hear what is fed; negative: the snapserver configuration's
     // buffer (or 1000 ms when it names none).
     int latencyMs = -1;

@@ -75,11 +75,11 @@ QStringList OutputRouter::zoneSourceLines() const
     if (!AudioOutputSettings::splitStream(m_settings.stream, host, port))
         return lines;
     lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(port).arg(
-        mainStreamName());
+        ZoneSet::mainStream());
     const QList<quint16> ports = zonePorts();
     for (int z = 0; z < int(ports.size()); ++z)
         lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(ports[z]).arg(
-            zoneStreamName(z));
+            ZoneSet::streamOf(z));
     return lines;
 }
 

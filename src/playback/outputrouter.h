@@ -65,8 +65,6 @@ public:
     const ZoneSet& zones() const { return m_zones; }
     // The "source = …" lines snapserver's [stream] section needs for the zones.
     QStringList zoneSourceLines() const;
-    static QString zoneStreamName(int zone) { return QStringLiteral("Tavolet-%1").arg(zone + 1); }
-    static QString mainStreamName() { return QStringLiteral("Tavolet"); }
 
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
     AudioRoute route();

@@ -59,6 +59,7 @@ void PlaybackController::prepareOccasion(quint64 id, const QString& taskName,
         return;
     p.item = chooseNext(p.working, *mode);
     m_prepared = p;
+    m_openingTask = taskName;
     m_player.setAutoStart(false);
     m_player.open(p.item, 0.0);
 }
@@ -68,6 +69,7 @@ void PlaybackController::withdrawPrepared()
     if (m_prepared.id == 0)
         return;
     m_prepared = Prepared{};
+    m_openingTask = m_taskName;
     if (!m_active)
         m_player.close();
 }
@@ -76,7 +78,7 @@ void PlaybackController::playOccasion(quint64 id, const QString& taskName,
                                       const QString& playModeText, int volume, qint64 joinSecs)
 {
     m_occasion = id;
-    m_taskName = taskName;
+    m_taskName = m_openingTask = taskName;
     m_playMode = playModeText;
     m_volume = volume;
     Prepared prepared = std::exchange(m_prepared, Prepared{});
@@ -131,7 +133,7 @@ void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
         return;
     }
     m_occasion = id;
-    m_taskName = taskName;
+    m_taskName = m_openingTask = taskName;
     m_playMode = playModeText;
     m_volume = volume;
     m_prepared = Prepared{};

@@ -95,6 +95,9 @@ public:
     int shownVolume() const { return m_shownVolume; }
 
     QString currentTaskName() const { return m_taskName; }
+    // The task of the item handed to the player last: the current task's, or the one whose
+    // first item is opened ahead of its second (prepareOccasion).
+    const QString& openingTaskName() const { return m_openingTask; }
     quint64 currentOccasion() const { return m_occasion; }
     // The form's own playlist plays ("手动播放"), not an occasion's.
     bool playingManually() const { return m_active && m_kind == StepKind::Manual; }
@@ -173,6 +176,8 @@ private:
     int m_shownVolume = -1;
 
     QString m_taskName;
+
+    QString m_openingTask;
     QString m_playMode;
     int m_volume = 0;
     quint64 m_occasion = 0;

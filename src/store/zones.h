@@ -46,6 +46,10 @@ public:
     static inline const QString kWholeCampus = QStringLiteral("全校");
     static inline const QString kLocal = QStringLiteral("本机");
     static inline const QString kUnzoned = QStringLiteral("未分区");
+    // The Snapcast streams: the rooms in no zone hear "Tavolet", zone i "Tavolet-<i+1>" (the
+    // names of the tcp sources in snapserver.conf).
+    static QString mainStream() { return QStringLiteral("Tavolet"); }
+    static QString streamOf(int zone) { return QStringLiteral("Tavolet-%1").arg(zone + 1); }
     static constexpr int kMaxNameLength = 40;
     static constexpr int kMaxZones = 32;
 

@@ -34,6 +34,12 @@ class SnapRooms
 {
 public:
     static constexpr int kRooms = 3;
+    // The rooms of the service "snapzones" (six); at most kMostRooms.
+    static constexpr int kMostRooms = 8;
+    int roomCount() const
+    {
+        return qBound(1, qEnvironmentVariableIntValue("TAVOLET_SNAP_ROOMS"), kMostRooms);
+    }
     static constexpr double kBlockAheadSecs = 0.060;
 
     SnapRooms() : m_dir(qEnvironmentVariable("TAVOLET_SNAP_DIR")) {}
@@ -50,7 +56,7 @@ public:
         m_thread = std::thread([this] {
             while (!m_stop) {
                 const double now = wallSecs();
-                for (int r = 0; r < kRooms; ++r) {
+                for (int r = 0; r < roomCount(); ++r) {
                     struct stat st
                     {
                     };
@@ -271,6 +277,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
-    Room m_rooms[kRooms];
+    Room m_rooms[kMostRooms];
     std::vector<QProcess*> m_restarted;
 };
