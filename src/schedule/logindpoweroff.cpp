@@ -1,6 +1,7 @@
 #include "logindpoweroff.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -8,6 +9,19 @@
 using namespace Qt::Literals::StringLiterals;
 
 LogindPowerOff::LogindPowerOff(QObject* parent) : QObject(parent) {}
+
+QString LogindPowerOff::refusalReason(const QDBusError& error)
+{
+    const QString name = error.name();
+    if (name == u"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired" ||
+        name == u"org.freedesktop.DBus.Error.AccessDenied")
+        // Debian's polkit asks for an administrator's password (auth_admin_keep) when the
+        // user has no active session, as a service with lingering on has none.
+        return u"这个用户没有关机的权限，系统要求管理员认证（没有用户登录、由后台服务关机时常见；"
+               u"可以用 polkit 规则允许这个用户关机，见 README）。系统的回答: %1"_s.arg(
+                   error.message());
+    return error.message();
+}
 
 void LogindPowerOff::requestPowerOff(Done done)
 {
@@ -28,7 +42,7 @@ void LogindPowerOff::requestPowerOff(Done done)
                 const QDBusPendingReply<> reply = *w;
                 w->deleteLater();
                 if (reply.isError())
-                    done(false, reply.error().message());
+                    done(false, refusalReason(reply.error()));
                 else
                     done(true, QString());
             });

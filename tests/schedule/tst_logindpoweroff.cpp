@@ -79,6 +79,11 @@ void TestLogindPowerOff::refusedCallKeepsTheSchedulerRunning()
     QCOMPARE(rig.status.size(), 1);
     QVERIFY2(rig.status.front().contains(u"Interactive authentication required."_s),
              qPrintable(rig.status.front()));
+    // Said in Chinese, with the way out: the polkit rule in README.
+    QVERIFY2(rig.status.front().startsWith(
+                 u"定时关机未能执行：这个用户没有关机的权限，系统要求管理员认证"_s) &&
+                 rig.status.front().contains(u"polkit 规则"_s),
+             qPrintable(rig.status.front()));
     rig.runUntil(u"2024-05-01 22:30:06"_s);
     QCOMPARE(rig.playback.actions().last(), u"2024-05-01 22:30:05 start 晚 顺序播放 30000"_s);
 }
