@@ -153,7 +153,10 @@ void CWMPPlayer4::applyOptions()
         {"load-osd-console", "no"},
         {"load-auto-profiles", "no"},
         {"audio-display", "no"},
+        // An item ends once its sound has been played out, unless one is queued behind it
+        // (see setGapless).
         {"gapless-audio", "no"},
+        {"prefetch-playlist", "yes"},
         {"idle", "yes"},
         {"keep-open", "no"},
         {"force-window", "no"},
@@ -209,6 +212,7 @@ void CWMPPlayer4::markClosed()
     ++m_loadTag;
     m_currentEntry = -1;
     m_entryStarted = false;
+    dropQueued();
     m_timePos = 0.0;
     m_duration = 0.0;
     emit stateChanged();
@@ -232,6 +236,7 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     m_loadSent = false;
     m_currentEntry = -1;
     m_entryStarted = false;
+    dropQueued();
     m_timePos = 0.0;
     m_duration = 0.0;
     emit stateChanged();
@@ -266,6 +271,64 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
         giveUp(tag, QStringLiteral("%1 秒内打不开这个文件（所在的网络文件夹可能没有响应）")
                         .arg(m_options.networkTimeoutSecs));
     });
+}
+
+void CWMPPlayer4::dropQueued()
+{
+    m_queuedUrl.clear();
+    m_queuedEntry = -1;
+    setGapless(false);
+}
+
+// With an item queued the output stays open across the end of the one before and the next
+// follows without a gap when it has the same audio format (another format gets an output of
+// its own). Without one, the end waits until the sound has been played out, so that nothing
+// after it (a stop, the next line opened) cuts its last tenths of a second.
+void CWMPPlayer4::setGapless(bool on)
+{
+    if (!m_mpv || on == m_gapless)
+        return;
+    m_gapless = on;
+    const char* value = on ? "weak" : "no";
+    mpv_set_property_async(m_mpv, 0, "gapless-audio", MPV_FORMAT_STRING, &value);
+}
+
+void CWMPPlayer4::queueNext(const QString& url)
+{
+    QString path;
+    if (!m_mpv || !m_open || !m_queuedUrl.isEmpty() || !m_route.pcmPath.isEmpty() ||
+        !localPathOf(url, path) || !localPathOf(m_url, path))
+        return;
+    localPathOf(url, path);
+    m_queuedUrl = url;
+    // Probed first like any line, so that the core never waits in its open.
+    std::weak_ptr<ProbeChannel> channel = m_probes;
+    const std::uint64_t tag = m_loadTag;
+    std::thread([channel, probe = m_options.probe, path, url, tag] {
+        const LocalPathKind kind = probe(path);
+        const std::shared_ptr<ProbeChannel> ch = channel.lock();
+        if (!ch)
+            return;
+        const std::lock_guard lock(ch->mutex);
+        if (ch->player)
+            QMetaObject::invokeMethod(
+                ch->player, [p = ch->player, tag, kind, url] { p->onQueueProbed(tag, kind, url); },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void CWMPPlayer4::onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QString& url)
+{
+    if (tag != m_loadTag || !m_open || m_queuedUrl != url || m_queuedEntry != -1)
+        return;
+    if (kind != LocalPathKind::Other || !m_route.pcmPath.isEmpty()) {
+        // Left to the caller, which opens it as usual when the open item ends.
+        return;
+    }
+    setGapless(true);
+    const QByteArray target = url.toUtf8();
+    const char* const append[] = {"loadfile", target.constData(), "append", nullptr};
+    command(append, kQueueTag | m_loadTag);
 }
 
 void CWMPPlayer4::onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url,
@@ -414,8 +477,9 @@ void CWMPPlayer4::setRouteProvider(std::function<AudioRoute()> provider, std::fu
 }
 
 // Tells the core where the next item's sound goes, before it is loaded. The requests are
-// queued in order with the load that follows, and the output is made anew for every item
-// (gapless-audio=no), so the change takes effect with that item.
+// queued in order with the load that follows, and a change of the output's options makes
+// the core open its output anew, so the change takes effect with that item. (A queued item
+// follows on the output of the one before; nothing is queued for the broadcast.)
 void CWMPPlayer4::applyRoute()
 {
     if (!m_mpv || !m_routeProvider)
@@ -465,6 +529,7 @@ void CWMPPlayer4::rerouteCurrent()
     ++m_loadTag;
     m_currentEntry = -1;
     m_entryStarted = false;
+    dropQueued();
     load(m_url, at);
 }
 

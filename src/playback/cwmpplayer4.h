@@ -31,6 +31,8 @@ public:
     void close() override;
     void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
+    // Local files only, and only on the local output: the broadcast counts its items apart.
+    void queueNext(const QString& url) override;
     double currentPosition() const override;
     double heardPosition() const override;
     QString failureReason() const override { return m_failure; }
@@ -86,6 +88,9 @@ private:
         VideoTrack
     };
 
+    // Replies to a queued item's load carry the item's tag with this bit.
+    static constexpr std::uint64_t kQueueTag = std::uint64_t(1) << 62;
+
     void applyOptions();
     void drainEvents();
     void handleEvent(const mpv_event& event);
@@ -93,6 +98,9 @@ private:
     void load(const QString& url, double startSecs);
     void giveUp(std::uint64_t tag, QString reason);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
+    void onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QString& url);
+    void dropQueued();
+    void setGapless(bool on);
     void finishItem(bool failed, const QString& reason = {});
     // Nothing is open any more: no position, no length, no item's events awaited.
     void markClosed();
@@ -115,6 +123,9 @@ private:
     std::int64_t m_currentEntry = -1;
     bool m_entryStarted = false;     // the core has begun m_currentEntry: its reports count
     std::int64_t m_lastStarted = -1; // the entry the core began last
+    QString m_queuedUrl;             // queued behind the open item, or empty
+    std::int64_t m_queuedEntry = -1; // its playlist entry, once the core has answered
+    bool m_gapless = false;          // gapless-audio as the core was last told
     double m_timePos = 0.0;
     QElapsedTimer m_timePosAt; // when m_timePos was told
     double m_duration = 0.0;

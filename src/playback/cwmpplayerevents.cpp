@@ -37,6 +37,12 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == (kQueueTag | m_loadTag) && m_open && !m_queuedUrl.isEmpty()) {
+            if (event.error >= 0)
+                m_queuedEntry =
+                    entryIdOf(&static_cast<const mpv_event_command*>(event.data)->result);
+            break;
+        }
         if (event.reply_userdata != 0 && event.reply_userdata == m_loadTag) {
             if (event.error < 0) {
                 finishItem(true, mpvFailureText(event.error));
@@ -59,6 +65,18 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             // A playlist file (an internet radio's .m3u, say) goes on with its first entry.
             m_currentEntry = end->playlist_insert_id;
             m_entryStarted = m_currentEntry == m_lastStarted;
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && m_queuedEntry != -1) {
+            // The queued item goes on without a gap and is the open item now.
+            m_currentEntry = m_queuedEntry;
+            m_entryStarted = m_currentEntry == m_lastStarted;
+            m_url = m_queuedUrl;
+            dropQueued();
+            m_loadStartSecs = 0.0;
+            m_timePos = 0.0;
+            m_duration = 0.0;
+            m_failure.clear();
+            emit stateChanged();
+            itemEnded(ItemEnd::FinishedIntoNext);
         } else {
             // The rest of an expanded playlist must not play on: the next line follows.
             static const char* const stop[] = {"stop", nullptr};

@@ -9,14 +9,17 @@
 // than 0 while an item is opening, buffering, playing or paused; playState() is 0 when
 // nothing is open. The item-end handler is called once for every item handed over that ends
 // by itself: played to its end, or given up because it cannot be played. An item replaced
-// by the next or closed ends without a call.
+// by the next or closed ends without a call. An item queued behind the open one (queueNext)
+// follows it without a gap: the open one then ends as FinishedIntoNext, and the queued one
+// is the open item from then on.
 class MediaPlayer
 {
 public:
     enum class ItemEnd
     {
         Finished,
-        Failed
+        Failed,
+        FinishedIntoNext
     };
     using ItemEndHandler = std::function<void(ItemEnd)>;
 
@@ -27,6 +30,10 @@ public:
     // Opens the item and plays it from startSecs (a seekable file; 0 from its beginning).
     virtual void open(const QString& url, double startSecs) = 0;
     void setURL(const QString& url) { open(url, 0.0); }
+    // The item to play when the open one has played to its end, prepared now so that it
+    // follows without a gap. A player that cannot do so ignores it (the end is then reported
+    // as Finished, and the caller opens the next item itself). Opening or closing drops it.
+    virtual void queueNext(const QString& url) { Q_UNUSED(url); }
     virtual double currentPosition() const = 0;
     // Where the listeners are in the item: what goes on from here when it is cut now and
     // resumed later. The same as currentPosition() unless the sound reaches them through a

@@ -276,6 +276,7 @@ void PlaybackController::onItemEnd(MediaPlayer::ItemEnd how)
     if (!m_active)
         return;
     m_item.clear();
+    m_intoQueued = how == MediaPlayer::ItemEnd::FinishedIntoNext;
     if (how == MediaPlayer::ItemEnd::Failed) {
         // A list of nothing but broken lines is tried again at the next check, not in a
         // loop as fast as the player can refuse them.
@@ -285,4 +286,9 @@ void PlaybackController::onItemEnd(MediaPlayer::ItemEnd how)
         m_failuresInRow = 0;
     }
     step(m_kind);
+    if (m_intoQueued) {
+        // Nothing follows by the list as it is now (it was emptied): the queued line goes.
+        m_intoQueued = false;
+        m_player.close();
+    }
 }

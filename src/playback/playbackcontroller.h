@@ -149,6 +149,8 @@ private:
     // The next line of a working playlist by the play mode, moving the list on.
     QString chooseNext(Working& working, PlayModeRadio mode);
     void playItem(const QString& item, double startSecs);
+    // Queues the line that will follow the open one, when the play mode tells it now.
+    void queueFollowing();
     // The loop through the task's working playlist as it would be secs after its first line
     // began; false when a line's length is not known.
     bool joinOnTime(qint64 secs);
@@ -182,9 +184,11 @@ private:
     int m_volume = 0;
     quint64 m_occasion = 0;
     StepKind m_kind = StepKind::Task;
-    bool m_active = false;    // a task or manual play is under way
-    QString m_item;           // the line last handed to the player
-    double m_itemStart = 0.0; // where in it the player was told to start
+    bool m_active = false;     // a task or manual play is under way
+    QString m_item;            // the line last handed to the player
+    double m_itemStart = 0.0;  // where in it the player was told to start
+    QString m_queued;          // the next line, queued behind the open one
+    bool m_intoQueued = false; // the queued line follows by itself: it is not opened
     int m_failuresInRow = 0;
     StepState m_task;
     StepState m_manual;

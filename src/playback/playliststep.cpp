@@ -61,9 +61,14 @@ void PlaybackController::playItem(const QString& item, double startSecs)
 {
     m_item = item.isNull() ? u""_s : item;
     m_itemStart = qMax(0.0, startSecs);
+    const bool followed = m_intoQueued && item == m_queued;
+    m_intoQueued = false;
+    m_queued.clear();
     setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
-    // A negative start: the item is open already, paused, and goes on from there.
-    if (startSecs < 0.0) {
+    // A negative start: the item is open already, paused, and goes on from there. A queued
+    // line that followed by itself is open and playing already.
+    if (followed) {
+    } else if (startSecs < 0.0) {
         m_player.setPaused(false);
         m_player.setAutoStart(true);
     } else {
@@ -73,6 +78,22 @@ void PlaybackController::playItem(const QString& item, double startSecs)
     m_tickerText = tickerTextFor(item);
     emit tickerTextChanged(m_tickerText, kTickerColour);
     applyVolume(m_kind == StepKind::Task ? m_volume : kManualVolume);
+    queueFollowing();
+}
+
+void PlaybackController::queueFollowing()
+{
+    StepState st = state(m_kind);
+    const int count = static_cast<int>(m_lines.size());
+    if (count == 0 || st.finished || m_mode == PlayModeRadio::Random ||
+        (m_mode == PlayModeRadio::Sequential && st.index >= count) || !isSeekable(m_item))
+        return;
+    Working working{m_lines, m_selected, st};
+    const QString next = chooseNext(working, m_mode);
+    if (!isSeekable(next))
+        return;
+    m_queued = next;
+    m_player.queueNext(next);
 }
 
 void PlaybackController::showIdle()

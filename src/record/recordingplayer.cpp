@@ -13,6 +13,9 @@ RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
             m_record.add(PlayRecord::ItemGivenUp, m_task,
                          m_item + u" ("_s +
                              (reason.isEmpty() ? u"播放器无法打开或播放"_s : reason) + u')');
+        } else if (how == ItemEnd::FinishedIntoNext) {
+            m_item = std::exchange(m_queued, QString());
+            m_record.add(PlayRecord::ItemPlayed, m_task, m_item);
         }
         itemEnded(how);
     });
@@ -26,6 +29,7 @@ RecordingPlayer::~RecordingPlayer()
 void RecordingPlayer::open(const QString& url, double startSecs)
 {
     m_item = url;
+    m_queued.clear();
     const QString text = startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url;
     if (m_autoStart) {
         m_heldBack.clear();
@@ -54,5 +58,6 @@ void RecordingPlayer::setPaused(bool paused)
 void RecordingPlayer::close()
 {
     m_heldBack.clear();
+    m_queued.clear();
     m_player.close();
 }

@@ -16,6 +16,11 @@ public:
     void close() override;
     void setAutoStart(bool on) override;
     void open(const QString& url, double startSecs) override;
+    void queueNext(const QString& url) override
+    {
+        m_queued = url;
+        m_player.queueNext(url);
+    }
     double currentPosition() const override { return m_player.currentPosition(); }
     double heardPosition() const override { return m_player.heardPosition(); }
     int playState() const override { return m_player.playState(); }
@@ -33,4 +38,5 @@ private:
     bool m_autoStart = true;
     // An item opened paused ahead of its second is recorded when it is let go, if ever.
     QString m_heldBack;
+    QString m_queued; // recorded when it follows the open item
 };

@@ -181,6 +181,58 @@ private slots:
         QCOMPARE(onset(s + 14.1, s + 14.5), -1.0);
     }
 
+    // Two items of one sequential task follow each other without a gap and without an
+    // overlap, sample by sample, and the last one is heard to its end.
+    void itemsFollowWithoutAGap()
+    {
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"一.wav"_s), 1.0));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"二.wav"_s), 1.0));
+        QVERIFY(WritePlaylist(m_dir.path(), u"分段"_s,
+                              {m_dir.filePath(u"一.wav"_s), m_dir.filePath(u"二.wav"_s)}));
+        QtTimerFacility timers;
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        PlaybackController controller(player, timers, m_dir.path());
+        const double asked = nowMs() / 1000.0;
+        controller.playOccasion(1, u"分段"_s, u"顺序播放"_s, 65535);
+        waitRecorded(asked + 3);
+        // Each frame of the recording as the counter it carries (-1: none, 0 for silence).
+        const QByteArray raw = slice(asked, asked + 3);
+        QList<int> counters;
+        for (qsizetype f = 0; f < raw.size() / 4; ++f) {
+            std::int16_t lr[2] = {0, 0};
+            std::memcpy(lr, raw.constData() + f * 4, 4);
+            counters << (lr[0] == 0 && lr[1] == 0                        ? 0
+                         : lr[0] >= 3000 && std::abs(lr[0] + lr[1]) <= 4 ? lr[0] - 2999
+                                                                         : -1);
+        }
+        // The second item begins where the counter goes back to its first millisecond.
+        qsizetype secondStart = -1;
+        int previous = 0;
+        for (qsizetype f = 0; f < counters.size() && secondStart < 0; ++f) {
+            if (counters.at(f) == 1 && previous > 1)
+                secondStart = f;
+            if (counters.at(f) > 0)
+                previous = counters.at(f);
+        }
+        QVERIFY(secondStart > 0);
+        const qsizetype firstLast = counters.lastIndexOf(1000, secondStart);
+        QVERIFY(firstLast > 0);
+        const qsizetype between = secondStart - firstLast - 1;
+        qInfo("between the items: %lld frames (%.2f ms)", qlonglong(between), between / 48.0);
+        // Nothing but the two counters and silence: no overlap, no sound mixed in.
+        QCOMPARE(counters.count(-1), 0);
+        QVERIFY2(between <= 48 * 5, qPrintable(QString::number(between)));
+        // The first item was heard to its last millisecond and the second from its first,
+        // with nothing skipped or repeated in either.
+        for (qsizetype f = firstLast - 47000; f < counters.size(); ++f) {
+            const int step = counters.at(f) - counters.at(f - 1);
+            if (f != secondStart && counters.at(f) > 0 && counters.at(f - 1) > 0)
+                QVERIFY2(step == 0 || step == 1, qPrintable(QString::number(f)));
+        }
+        // The last one is played out to its end.
+        QVERIFY(counters.lastIndexOf(1000) > secondStart);
+    }
+
     // Music cut by an announcement goes on where the listener stopped hearing it.
     void resumeGoesOnWhereTheListenerStopped()
     {
