@@ -147,6 +147,7 @@ void TestPlayRecordView::oldDayIsReadFromTheRotatedFilesWithTheWholeReason()
                       QPoint(table->header()->sectionPosition(3) + 5, cell.center().y()));
     QCOMPARE(table->currentItem(), givenUp);
     QCOMPARE(dialog.detailLine()->text(), reason);
+    dialog.grab().save(QStringLiteral(TAVOLET_TEST_BINARY_DIR "/play-record-old-day.png"));
     QVERIFY(dialog.detailLine()->isVisible());
     QTRY_VERIFY(dialog.detailLine()->heightForWidth(dialog.detailLine()->width()) <=
                 dialog.detailLine()->height());

@@ -536,6 +536,7 @@ void TestTavoletView::theNextBellIsReadWholeAtTheDefaultWidth()
     QTRY_VERIFY2(whole(output), qPrintable(output->shownText()));
     QTRY_VERIFY2(whole(next), qPrintable(next->shownText()));
     QTRY_VERIFY(next->geometry().right() < output->geometry().left());
+    frame.statusBar()->grab().save(QStringLiteral(TAVOLET_TEST_BINARY_DIR "/next-bell-840.png"));
 
     const QString longName =
         name + u"暨第二学期全体教职工大会、家长委员会成立大会及二〇二六学年度优秀学生表彰仪式"_s;
