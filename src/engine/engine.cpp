@@ -162,6 +162,9 @@ void Engine::start()
         m_record->add(PlayRecord::OutputChanged, {}, m_output->statusText());
     m_scheduler->start();
     if (m_mpv) {
+        // The announcements' player is made now, not at the first announcement: an
+        // emergency is heard within its bound the first time too.
+        announcementPlayer();
         m_warmUp = std::make_unique<PlayerWarmUp>();
         QTimer::singleShot(0, m_warmUp.get(), &PlayerWarmUp::start);
     }
