@@ -9,6 +9,7 @@
 #include "ini/savefailure.h"
 #include "localmoment.h"
 #include "momenttext.h"
+#include "options.h"
 #include "playlist.h"
 #include "playrecord.h"
 #include "taskeditor.h"
@@ -1120,7 +1121,7 @@ PostOutcome holidayEdit(const QString& what, PostContext& c)
             return flashed("/holidays", u"请填写有效的关机时间。"_s, false);
         const QString text = t.toString(u"HH:mm:ss"_s);
         if ((text != s.shutdownTime() && !s.setShutdownTime(text)) ||
-            (on != s.shutdownEnabled() && !s.setOption(u"是否执行关机时间"_s, on)))
+            (on != s.shutdownEnabled() && !s.setOption(OptionKey::Shutdown, on)))
             return flashed("/holidays", SaveFailureMessage(u"定时关机"_s, QString()), false);
         return flashed("/holidays", u"定时关机已保存。"_s, true, true);
     }
