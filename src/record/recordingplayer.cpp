@@ -8,7 +8,11 @@ RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
     : m_player(player), m_record(record)
 {
     m_player.setItemEndHandler([this](ItemEnd how) {
-        if (how == ItemEnd::Failed) {
+        if (how == ItemEnd::Failed && !m_heldBack.isEmpty()) {
+            // Opened ahead of its task's start and failed before it: playback opens it again
+            // at the start, where the failure is recorded, once and after the start.
+            m_heldBack.clear();
+        } else if (how == ItemEnd::Failed) {
             const QString reason = m_player.failureReason();
             m_record.add(PlayRecord::ItemGivenUp, m_task,
                          m_item + u" ("_s +

@@ -2,6 +2,9 @@
 #include "playbackfakes.h"
 #include "playbackportadapter.h"
 #include "playlist.h"
+#include "playrecord.h"
+#include "recordingplayer.h"
+#include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
 #include "taskrecord.h"
@@ -213,6 +216,35 @@ private slots:
                  qPrintable(QString::number(player.openedFromSecs.at(2))));
         QVERIFY2(std::abs(player.openedFromSecs.at(4) - heard - stalled) < 0.05,
                  qPrintable(QString::number(player.openedFromSecs.at(4))));
+    }
+
+    // A first line that cannot be played, opened ahead of its start, is given up once in the
+    // record, after the task's start.
+    void lineGivenUpOnceAfterItsStart()
+    {
+        Rig rig;
+        QVERIFY(WritePlaylist(rig.dir.path(), u"升旗"_s, {u"/srv/没有.mp3"_s, kY}));
+        rig.player.lengthMs = {{kY, kMinute}};
+        PlayRecord record(rig.dir.path(), [&rig] { return rig.clock.nowMs(); });
+        RecordingPlayer recording(rig.player, record);
+        PlaybackController controller(recording, rig.timers, rig.dir.path(), {[](qint64) {}, {}});
+        PlaybackPortAdapter adapter(controller, recording);
+        RecordingPort port(adapter, record, &recording);
+        const OccasionPlay play{1, u"升旗"_s, kSequential, 30000, 0};
+        port.prepareOccasion(play);
+        rig.runUntil(300);
+        port.playOccasion(play);
+        rig.runUntil(1000);
+        QStringList kinds;
+        const QList<PlayRecord::Entry> entries = PlayRecord::read(rig.dir.path());
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            kinds << it->kind + u' ' + it->detail;
+        const QString text = kinds.join(u" | "_s);
+        QVERIFY2(kinds.size() == 4 && kinds.at(0).startsWith(PlayRecord::TaskStart) &&
+                     kinds.filter(PlayRecord::ItemGivenUp).size() == 1 &&
+                     kinds.at(2).startsWith(PlayRecord::ItemGivenUp + u" /srv/没有.mp3"_s) &&
+                     kinds.at(3) == PlayRecord::ItemPlayed + u' ' + kY,
+                 qPrintable(text));
     }
 
     void sequentialPlaysEachLineOnce_data()
