@@ -32,6 +32,7 @@ inline constexpr int AudioOutput = 32809;
 inline constexpr int WebConsole = 32810;
 inline constexpr int Announce = 32811;
 inline constexpr int Emergency = 32812;
+inline constexpr int Zones = 32813;
 inline constexpr int About = 57664;
 inline constexpr int Exit = 57665;
 inline constexpr int ViewToolbar = 59392;

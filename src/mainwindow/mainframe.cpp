@@ -164,6 +164,7 @@ void CMainFrame::createMenus()
     addCommand(operate, CommandId::All, u"全部.."_s);
     operate->addSeparator();
     addCommand(operate, CommandId::AudioOutput, u"声音输出…"_s);
+    addCommand(operate, CommandId::Zones, u"分区设置…"_s);
     addCommand(operate, CommandId::WebConsole, u"网页管理…"_s);
     operate->addSeparator();
     addCommand(operate, CommandId::Announce, u"广播…"_s);

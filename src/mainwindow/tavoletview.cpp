@@ -34,6 +34,8 @@
 #include "userprompts.h"
 #include "viewtooltips.h"
 #include "webconsole.h"
+#include "zonedialog.h"
+#include "zonegroups.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,7 +189,9 @@ void CTavoletView::warnOfUnstorablePlaylists()
 {
     const QString why = TaskEditor::unstorablePlaylistsMessage(m_env.session->tasks().slotList());
     if (!why.isEmpty())
-        QTimer::singleShot(0, this, [this, why] { m_env.prompts->warn(this, ProductInfo::messageCaption(), why); });
+        QTimer::singleShot(0, this, [this, why] {
+            m_env.prompts->warn(this, ProductInfo::messageCaption(), why);
+        });
 }
 
 void CTavoletView::resizeEvent(QResizeEvent* event)
@@ -306,6 +310,9 @@ bool CTavoletView::onCommand(int id)
     case CommandId::AudioOutput:
         chooseOutput();
         return true;
+    case CommandId::Zones:
+        editZones();
+        return true;
     case CommandId::WebConsole:
         setUpConsole();
         return true;
@@ -340,6 +347,23 @@ void CTavoletView::helpNotOpened(const QString& path)
 QString CTavoletView::outputStatusText() const
 {
     return m_engine->outputStatusText();
+}
+
+void CTavoletView::editZones()
+{
+    QList<ZoneDialog::Room> rooms;
+    for (const ZoneGroups::Room& r : m_engine->zoneGroups().rooms())
+        rooms.append({r.id, r.name, r.connected});
+    const OutputRouter& router = output();
+    ZoneDialog dialog(
+        ZoneSet::read(m_env.dataDir), rooms,
+        [&router](int count) { return router.zoneSourceLines(count); }, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The task assignments as the file holds them now, the zones as the dialog left them.
+    ZoneSet zones = dialog.zones();
+    if (!zones.write(m_env.dataDir))
+        m_env.prompts->warn(this, ProductInfo::messageCaption(), u"分区设置未能保存。"_s);
 }
 
 void CTavoletView::chooseOutput()

@@ -96,6 +96,7 @@ public:
     QString outputStatusText() const;
     // "声音输出…": the dialog, and the choice taken up from the next item.
     void chooseOutput();
+    void editZones();
     void setUpConsole();
     QSize formSize() const;
     // The message when no program opens the help document at `path`.

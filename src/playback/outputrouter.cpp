@@ -67,7 +67,7 @@ QList<quint16> OutputRouter::zonePorts() const
     return ports;
 }
 
-QStringList OutputRouter::zoneSourceLines() const
+QStringList OutputRouter::zoneSourceLines(int zones) const
 {
     QStringList lines;
     QString host;
@@ -76,10 +76,10 @@ QStringList OutputRouter::zoneSourceLines() const
         return lines;
     lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(port).arg(
         ZoneSet::mainStream());
-    const QList<quint16> ports = zonePorts();
-    for (int z = 0; z < int(ports.size()); ++z)
-        lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host).arg(ports[z]).arg(
-            ZoneSet::streamOf(z));
+    for (int z = 0; z < zones && port + 1 + z <= 65535; ++z)
+        lines << u"source = tcp://%1:%2?name=%3&mode=server"_s.arg(host)
+                     .arg(port + 1 + z)
+                     .arg(ZoneSet::streamOf(z));
     return lines;
 }
 

@@ -64,7 +64,8 @@ public:
     void setTaskProvider(std::function<QString()> provider) { m_taskOf = std::move(provider); }
     const ZoneSet& zones() const { return m_zones; }
     // The "source = …" lines snapserver's [stream] section needs for the zones.
-    QStringList zoneSourceLines() const;
+    QStringList zoneSourceLines() const { return zoneSourceLines(int(m_zones.zones().size())); }
+    QStringList zoneSourceLines(int zones) const;
 
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
     AudioRoute route();
