@@ -21,6 +21,7 @@ RecordingPort::RecordingPort(PlaybackPort& port, PlayRecord& record, RecordingPl
 void RecordingPort::holding(const OccasionPlay& play)
 {
     m_current = play.taskName;
+    m_currentId = play.id;
     m_stopRecorded = false;
     if (m_player)
         m_player->setTask(play.taskName);
@@ -50,6 +51,13 @@ void RecordingPort::prepareOccasion(const OccasionPlay& play)
 
 void RecordingPort::forgetOccasion(quint64 id)
 {
+    // The occasion that holds the speakers dropped without an end of its own (a jump of the
+    // clock takes everything up afresh): its stop is recorded all the same.
+    if (id != 0 && id == m_currentId && !m_current.isEmpty() && !m_stopRecorded) {
+        m_record.add(PlayRecord::TaskStop, m_current);
+        m_stopRecorded = true;
+        m_current.clear();
+    }
     m_port.forgetOccasion(id);
 }
 

@@ -29,6 +29,7 @@ private:
     PlaybackPort& m_port;
     PlayRecord& m_record;
     RecordingPlayer* m_player;
-    QString m_current; // the task that holds the speakers, empty when none
+    QString m_current;       // the task that holds the speakers, empty when none
+    quint64 m_currentId = 0; // its occasion
     bool m_stopRecorded = false;
 };

@@ -247,6 +247,56 @@ private slots:
                  qPrintable(text));
     }
 
+    // The record's start and stop lines as the scheduler's calls come: an occasion dropped by
+    // a jump of the clock gets its stop, an interrupted one none.
+    void recordStopsWhatADropEnds_data()
+    {
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("a jump takes the same task up again")
+            << QStringList{u"play 1 甲"_s, u"forget 1"_s, u"play 2 甲"_s}
+            << QStringList{u"开始 甲"_s, u"停止 甲"_s, u"开始 甲"_s};
+        QTest::newRow("a jump leaves nothing under way")
+            << QStringList{u"play 1 甲"_s, u"stop 1"_s} << QStringList{u"开始 甲"_s, u"停止 甲"_s};
+        QTest::newRow("interrupted, then ends unheard")
+            << QStringList{u"play 1 甲"_s, u"interrupt 1"_s, u"play 2 乙"_s, u"forget 1"_s}
+            << QStringList{u"开始 甲"_s, u"开始 乙"_s};
+    }
+    void recordStopsWhatADropEnds()
+    {
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, lines);
+        Rig rig;
+        QVERIFY(WritePlaylist(rig.dir.path(), u"甲"_s, {kX}));
+        QVERIFY(WritePlaylist(rig.dir.path(), u"乙"_s, {kY}));
+        rig.player.lengthMs = {{kX, kMinute}, {kY, kMinute}};
+        PlayRecord record(rig.dir.path(), [&rig] { return rig.clock.nowMs(); });
+        PlaybackController controller(rig.player, rig.timers, rig.dir.path(), {[](qint64) {}, {}});
+        PlaybackPortAdapter adapter(controller, rig.player);
+        RecordingPort port(adapter, record);
+        for (const QString& call : calls) {
+            const QStringList w = call.split(u' ');
+            const quint64 id = w.at(1).toULongLong();
+            if (w.at(0) == u"play"_s) {
+                port.playOccasion({id, w.at(2), kSequential, 30000, 0});
+            } else if (w.at(0) == u"forget"_s) {
+                port.forgetOccasion(id);
+            } else if (w.at(0) == u"interrupt"_s) {
+                port.interruptOccasion(id);
+            } else {
+                port.forgetOccasion(id);
+                port.stopPlayback();
+            }
+        }
+        QStringList got;
+        const QList<PlayRecord::Entry> entries = PlayRecord::read(rig.dir.path());
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->kind == PlayRecord::TaskStart || it->kind == PlayRecord::TaskStop)
+                got << it->kind + u' ' + it->task;
+        }
+        QCOMPARE(got, lines);
+    }
+
     void sequentialPlaysEachLineOnce_data()
     {
         QTest::addColumn<QStringList>("lines");
