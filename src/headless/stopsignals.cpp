@@ -26,7 +26,7 @@ void onSignal(int number)
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
-        qWarning("tavolet: cannot set up the signal handlers");
+        qWarning("tavolet: 无法接收停止信号 (cannot set up the signal handlers)");
         return;
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);

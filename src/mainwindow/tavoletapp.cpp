@@ -83,12 +83,15 @@ bool CTavoletApp::holdDataDir(const QString& dataDir)
                                            heldWithoutWindowMessage(dataDir));
         return false;
     case SingleInstance::Outcome::Unreachable:
-        qWarning("tavolet: another copy is running on %s but does not answer", qPrintable(dataDir));
+        qWarning("tavolet: 数据文件夹 %s 上已有本软件在运行，但它没有回答 "
+                 "(another copy is running on this folder but does not answer)",
+                 qPrintable(dataDir));
         return false;
     case SingleInstance::Outcome::Unguarded:
         // Better a bell rung twice than none: run without the guard.
-        qWarning("tavolet: cannot guard %s against a second copy: %s", qPrintable(dataDir),
-                 qPrintable(m_instance->errorString()));
+        qWarning("tavolet: 无法防止数据文件夹 %s 上再启动一个本软件，仍然运行：%s "
+                 "(cannot guard the folder against a second copy)",
+                 qPrintable(dataDir), qPrintable(m_instance->errorString()));
         return true;
     }
     return false;
