@@ -103,6 +103,10 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     connect(&session, &DataSession::changed, this, [this](DataSession::Parts parts) {
         if (parts & DataSession::Tasks)
             m_scheduler->tasksChanged();
+        // Once the seconds have told the next bell, it follows an edit at once, not at the
+        // next second.
+        if (!m_nextActionText.isEmpty() && !m_stopped)
+            showNextAction(m_env.clock->nowSecs());
     });
     // The scheduled shutdown waits for the emergency broadcast's end.
     m_scheduler->setPowerOffHold([this] { return m_announcements->emergencyActive(); });
@@ -127,11 +131,14 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         emit statusMessage(text);
     });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
-    m_scheduler->setSecondListener([this](qint64 s) {
-        const QString text = m_nextAction->textAt(s);
-        if (text != m_nextActionText)
-            emit nextActionChanged(m_nextActionText = text);
-    });
+    m_scheduler->setSecondListener([this](qint64 s) { showNextAction(s); });
+}
+
+void Engine::showNextAction(qint64 nowSecs)
+{
+    const QString text = m_nextAction->textAt(nowSecs);
+    if (text != m_nextActionText)
+        emit nextActionChanged(m_nextActionText = text);
 }
 
 Engine::~Engine()

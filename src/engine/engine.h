@@ -119,6 +119,8 @@ signals:
     void announcementEnded(quint64 id, const QString& how);
 
 private:
+    void showNextAction(qint64 nowSecs);
+
     MediaPlayer* announcementPlayer();
     void raiseForEmergency();
     void restoreAfterEmergency();

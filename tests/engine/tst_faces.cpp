@@ -9,6 +9,7 @@
 #include "taskfile.h"
 #include "tavoletview.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +149,34 @@ private slots:
         QVERIFY(!kinds.join(u'\n').contains(u"周末广播"_s));
         QVERIFY(records[0].first().contains(PlayRecord::ProgramStart));
         QVERIFY(records[0].last().contains(PlayRecord::ProgramEnd));
+    }
+
+    // A task added from any face shows as the next bell at once, not at the next second.
+    void nextBellFollowsAnEditAtOnce()
+    {
+        QTemporaryDir dir;
+        SimulatedClock clock(at(7, 0));
+        ManualTimerFacility timers(clock);
+        ScriptedPlayer player(clock);
+        NoPowerOff power;
+        EngineEnvironment environment;
+        environment.dataDir = dir.path();
+        environment.clock = &clock;
+        environment.timers = &timers;
+        environment.power = &power;
+        environment.player = &player;
+        environment.followFolder = false;
+        Engine engine(environment);
+        engine.start();
+        timers.advanceBy(1500);
+        QCOMPARE(engine.nextActionText(), u"今天没有更多播放任务"_s);
+        QSignalSpy shown(&engine, &Engine::nextActionChanged);
+        engine.session().addTask(
+            task(u"升旗"_s, u"08:00:00"_s, u"08:15:00"_s, u"每天"_s, u"顺序播放"_s),
+            {u"/media/国歌.mp3"_s});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(engine.nextActionText().startsWith(u"下一个：08:00:00 升旗"_s),
+                 qPrintable(engine.nextActionText()));
     }
 };
 

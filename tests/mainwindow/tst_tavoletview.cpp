@@ -269,11 +269,12 @@ void TestTavoletView::menusToolbarAndTrayCarryTheirIdsAndTexts()
     QStringList menus;
     for (const QAction* popup : frame.menuBar()->actions())
         menus.append(popup->text() + u": "_s + itemsOf(popup->menu()->actions()));
-    QCOMPARE(menus.value(0),
-             u"操作: 1019 新增播放任务|1021 修改..|32787 删除..|-|1016 本日播放任务|"
-             u"1017 本周..|1018 本月..|1002 全部..|-|32809 声音输出…|32813 分区设置…|32810 网页管理…|-|"
-             u"32811 广播…|32812 紧急广播|-|1068 发邮件|1020 主页|-|"
-             u"32807 开机自动运行|-|57665 退出(&X)"_s);
+    QCOMPARE(
+        menus.value(0),
+        u"操作: 1019 新增播放任务|1021 修改..|32787 删除..|-|1016 本日播放任务|"
+        u"1017 本周..|1018 本月..|1002 全部..|-|32809 声音输出…|32813 分区设置…|32810 网页管理…|-|"
+        u"32811 广播…|32812 紧急广播|-|1068 发邮件|1020 主页|-|"
+        u"32807 开机自动运行|-|57665 退出(&X)"_s);
     QVERIFY(menus.value(1).endsWith(u": 32808 播放记录|-|59392 工具栏(&T)|59393 状态栏(&S)"_s));
     QVERIFY(
         menus.value(2).startsWith(u"备份  : 32804 备份定时播放任务|-|32805 导入定时播放任务"_s));
