@@ -76,6 +76,20 @@ QStringList recordOf(const QString& dir)
     return lines;
 }
 
+// An engine on the simulated clock and the scripted player, not following the folder.
+EngineEnvironment simulated(const QString& dir, SimulatedClock& clock, ManualTimerFacility& timers,
+                            PowerOffRequester& power, MediaPlayer& player)
+{
+    EngineEnvironment environment;
+    environment.dataDir = dir;
+    environment.clock = &clock;
+    environment.timers = &timers;
+    environment.power = &power;
+    environment.player = &player;
+    environment.followFolder = false;
+    return environment;
+}
+
 // Runs the morning on the simulated clock, the player reporting every end as it comes due.
 void runMorning(SimulatedClock& clock, ManualTimerFacility& timers, ScriptedPlayer& player)
 {
@@ -122,14 +136,7 @@ private slots:
                 runMorning(clock, timers, player);
                 view.engine().stop();
             } else {
-                EngineEnvironment environment;
-                environment.dataDir = dir.path();
-                environment.clock = &clock;
-                environment.timers = &timers;
-                environment.power = &power;
-                environment.player = &player;
-                environment.followFolder = false;
-                HeadlessProgram program(environment);
+                HeadlessProgram program(simulated(dir.path(), clock, timers, power, player));
                 program.start();
                 runMorning(clock, timers, player);
             }
@@ -159,14 +166,7 @@ private slots:
         ManualTimerFacility timers(clock);
         ScriptedPlayer player(clock);
         NoPowerOff power;
-        EngineEnvironment environment;
-        environment.dataDir = dir.path();
-        environment.clock = &clock;
-        environment.timers = &timers;
-        environment.power = &power;
-        environment.player = &player;
-        environment.followFolder = false;
-        Engine engine(environment);
+        Engine engine(simulated(dir.path(), clock, timers, power, player));
         engine.start();
         timers.advanceBy(1500);
         QCOMPARE(engine.nextActionText(), u"今天没有更多播放任务"_s);
