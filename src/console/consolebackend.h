@@ -31,6 +31,17 @@ public:
     virtual void stopCurrent() = 0;
     // "立即播放" of the task with this name; false with the reason when it cannot.
     virtual bool playNow(const QString& taskName, QString* reason) = 0;
+    // "文字广播" from the web to the zones named (empty: 全校), with the chime or not, said
+    // 1 to 3 times: the announcement's id, or 0 with the reason the program gives.
+    virtual quint64 announce(const QString& text, const QStringList& zones, bool chime, int times,
+                             QString* reason) = 0;
+    // "紧急广播" to every zone: the text said, or the alarm when it is empty.
+    virtual bool startEmergency(const QString& text, QString* reason) = 0;
+    // False when none runs.
+    virtual bool stopEmergency() = 0;
+    virtual bool emergencyActive() const = 0;
+    // The zones that announcements can go to, beside 全校.
+    virtual QStringList zoneNames() const = 0;
     // One line in the play record.
     virtual void record(const QString& kind, const QString& task, const QString& detail) = 0;
 };

@@ -1,5 +1,6 @@
 #include "consoleviews.h"
 
+#include "announcement.h"
 #include "calendar.h"
 #include "consolebackend.h"
 #include "consolepages.h"
@@ -31,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -379,6 +382,76 @@ UploadResult storeUpload(const QString& dataDir, const QString& tempPath, const 
     return result;
 }
 
+namespace {
+
+// What a 文字广播 asks for, from the API's JSON or the page's form.
+struct Announce
+{
+    QString text;
+    QStringList zones; // empty: 全校
+    bool chime = true;
+    int times = 1;
+    QString problem; // the input's fault, when it has one
+};
+
+// 全校 among the zones, or no zone at all, is every zone.
+QStringList chosenZones(const QStringList& given)
+{
+    QStringList zones;
+    for (const QString& z : given) {
+        const QString zone = z.trimmed();
+        if (zone == AnnouncementWords::WholeCampus)
+            return {};
+        if (!zone.isEmpty() && !zones.contains(zone))
+            zones.append(zone);
+    }
+    return zones;
+}
+
+Announce announceArgs(const QJsonObject& args)
+{
+    Announce a;
+    const QJsonValue text = args.value(u"text"_s);
+    const QJsonValue zones = args.value(u"zones"_s);
+    const QJsonValue chime = args.value(u"chime"_s);
+    const QJsonValue times = args.value(u"times"_s);
+    if (!text.isString()) {
+        a.problem = u"请用 text 给出要广播的文字。"_s;
+        return a;
+    }
+    a.text = text.toString();
+    if (!zones.isUndefined() && !zones.isNull()) {
+        const QJsonArray list = zones.toArray();
+        if (!zones.isArray() || list.size() > 256 ||
+            !std::all_of(list.begin(), list.end(),
+                         [](const QJsonValue& v) { return v.isString(); })) {
+            a.problem = u"zones 要是分区名称的列表。"_s;
+            return a;
+        }
+        QStringList names;
+        for (const QJsonValue& v : list)
+            names.append(v.toString());
+        a.zones = chosenZones(names);
+    }
+    if (!chime.isUndefined() && !chime.isBool()) {
+        a.problem = u"chime 要是 true 或 false。"_s;
+        return a;
+    }
+    a.chime = chime.toBool(true);
+    if (!times.isUndefined()) {
+        const double n = times.toDouble(0);
+        if (!times.isDouble() || n != std::floor(n)) {
+            a.problem = u"times 要是整数。"_s;
+            return a;
+        }
+        // Out of range: the program's own refusal says how many are allowed.
+        a.times = int(std::clamp(n, -1.0, 1000.0));
+    }
+    return a;
+}
+
+} // namespace
+
 QJsonObject status(ConsoleBackend& backend, quint64 version, quint64 dataVersion)
 {
     QJsonObject o;
@@ -398,6 +471,7 @@ QJsonObject status(ConsoleBackend& backend, quint64 version, quint64 dataVersion
     }
     o.insert(u"nextAction"_s, backend.nextActionText());
     o.insert(u"output"_s, backend.outputStatusText());
+    o.insert(u"emergency"_s, backend.emergencyActive());
     return o;
 }
 
@@ -494,6 +568,37 @@ HttpResponse apiPost(ConsoleBackend& backend, const QString& what, const QJsonOb
             return jsonError(409, reason);
         return json(QJsonDocument(ok).toJson(QJsonDocument::Compact));
     }
+    if (what == u"announce") {
+        const Announce a = announceArgs(args);
+        if (!a.problem.isEmpty())
+            return jsonError(400, a.problem);
+        // An emergency under way is a state to wait out (409); the rest is the input (422).
+        const bool emergency = backend.emergencyActive();
+        QString reason;
+        const quint64 id = backend.announce(a.text, a.zones, a.chime, a.times, &reason);
+        if (id == 0)
+            return jsonError(emergency ? 409 : 422, reason);
+        ok.insert(u"id"_s, QString::number(id));
+        return json(QJsonDocument(ok).toJson(QJsonDocument::Compact));
+    }
+    if (what == u"emergency") {
+        const QString action = args.value(u"action"_s).toString();
+        if (!args.value(u"text"_s).isUndefined() && !args.value(u"text"_s).isString())
+            return jsonError(400, u"text 要是文字。"_s);
+        if (action == u"start") {
+            const bool already = backend.emergencyActive();
+            QString reason;
+            if (!backend.startEmergency(args.value(u"text"_s).toString(), &reason))
+                return jsonError(already ? 409 : 422, reason);
+        } else if (action == u"stop") {
+            if (!backend.stopEmergency())
+                return jsonError(409, u"没有正在进行的紧急广播。"_s);
+        } else {
+            return jsonError(400, u"action 只能是 \"start\" 或 \"stop\"。"_s);
+        }
+        ok.insert(u"emergency"_s, backend.emergencyActive());
+        return json(QJsonDocument(ok).toJson(QJsonDocument::Compact));
+    }
     return jsonError(404, u"没有这个接口。"_s);
 }
 
@@ -527,6 +632,8 @@ QString overviewPage(const PageContext& c)
 {
     const ConsoleBackend::NowPlaying now = c.backend.nowPlaying();
     QString out;
+    out += u"<p id=\"emergency\" class=\"emergency\""_s +
+           (c.backend.emergencyActive() ? QString() : u" hidden"_s) + u">紧急广播正在进行。</p>"_s;
     out += u"<section class=\"cards\">"_s;
     out += u"<div class=\"card\"><h2>正在播放</h2><p id=\"now-task\" class=\"big\">"_s +
            html(now.task.isEmpty() ? u"没有播放"_s : now.task) + u"</p><p id=\"now-item\">"_s +
@@ -574,7 +681,46 @@ QString recordPage(const PageContext& c)
            rows + u"</tbody></table>"_s;
 }
 
-QString actionsPage(const PageContext& c)
+QString announceSection(const PageContext& c, const QString& typed)
+{
+    QString zones = u"<label class=\"inline\"><input type=\"checkbox\" name=\"zones\" value=\""_s +
+                    html(AnnouncementWords::WholeCampus) + u"\" checked> "_s +
+                    html(AnnouncementWords::WholeCampus) + u"</label>"_s;
+    for (const QString& zone : c.backend.zoneNames())
+        zones += u"<label class=\"inline\"><input type=\"checkbox\" name=\"zones\" value=\""_s +
+                 html(zone) + u"\"> "_s + html(zone) + u"</label>"_s;
+    QString times;
+    for (int n = 1; n <= AnnouncementRequest::kMaxTimes; ++n)
+        times += option(QString::number(n), QString::number(n), n == 1);
+    return u"<section class=\"card\"><h2>文字广播</h2><form method=\"post\" action=\"/actions/announce\">"_s +
+           ConsolePages::csrfField(c.csrf) +
+           u"<label>广播文字<textarea name=\"text\" rows=\"3\" id=\"announce-text\">"_s +
+           html(typed) + u"</textarea></label><fieldset><legend>广播分区</legend>"_s + zones +
+           u"<p class=\"hint\">不选分区即为全校。</p></fieldset>"
+           u"<label class=\"inline\"><input type=\"checkbox\" name=\"chime\" value=\"1\" checked> "
+           u"提示音</label>"
+           u"<label class=\"inline\">播放次数<select name=\"times\" id=\"announce-times\">"_s +
+           times +
+           u"</select></label><button type=\"submit\" id=\"announce\">开始广播</button></form></section>"_s;
+}
+
+QString emergencySection(const PageContext& c)
+{
+    QString out = u"<section class=\"card\"><h2>紧急广播</h2>"_s;
+    if (c.backend.emergencyActive())
+        return out + u"<p class=\"emergency\">紧急广播正在进行。</p>"_s +
+               u"<form method=\"post\" action=\"/actions/emergency/stop\">"_s +
+               ConsolePages::csrfField(c.csrf) +
+               u"<button type=\"submit\" id=\"emergency-stop\">停止紧急广播</button></form></section>"_s;
+    return out + u"<form method=\"post\" action=\"/actions/emergency/start\">"_s +
+           ConsolePages::csrfField(c.csrf) +
+           u"<label>广播文字<textarea name=\"text\" rows=\"2\" "
+           u"id=\"emergency-text\"></textarea></label>"
+           u"<p class=\"hint\">向全校广播；不填文字时播放警报声。</p>"
+           u"<button type=\"submit\" class=\"danger\" id=\"emergency-start\">开始紧急广播</button></form></section>"_s;
+}
+
+QString actionsPage(const PageContext& c, const QString& typed = {})
 {
     QString out = flashHtml(c.flash);
     out +=
@@ -594,7 +740,8 @@ QString actionsPage(const PageContext& c)
         ConsolePages::csrfField(c.csrf) + u"<label>任务<select name=\"task\" id=\"play-task\">"_s +
         options +
         u"</select></label><button type=\"submit\" id=\"play\">立即播放</button></form></section>"_s;
-    // 文字广播 and 紧急广播 join here once the program can announce.
+    out += announceSection(c, typed);
+    out += emergencySection(c);
     return out;
 }
 
@@ -1139,6 +1286,60 @@ PostOutcome holidayEdit(const QString& what, PostContext& c)
     return flashed("/holidays", u"未知的操作。"_s, false);
 }
 
+PageContext pageOf(const PostContext& c, const QString& message)
+{
+    return {c.dataDir, c.backend, c.csrf, {}, {message, u"error"_s}, {}, {}, {}};
+}
+
+PostOutcome announcePost(PostContext& c)
+{
+    const QString text = c.form.value(u"text"_s);
+    const QStringList zones = chosenZones(c.form.value(u"zones"_s).split(u'\n'));
+    bool numeric = false;
+    const int times = c.form.value(u"times"_s, u"1"_s).toInt(&numeric);
+    QString reason;
+    if (c.backend.announce(text, zones, c.form.value(u"chime"_s) == u"1", numeric ? times : 0,
+                           &reason) != 0)
+        return flashed("/actions", u"开始文字广播。"_s, true, true);
+    // Refused: the page again with the reason and the text as typed.
+    PostOutcome o;
+    o.response = html(422, ConsolePages::page({u"操作"_s, u"/actions"_s, c.csrf},
+                                              actionsPage(pageOf(c, reason), text)));
+    return o;
+}
+
+// Starting and stopping both ask once more on a page of their own.
+PostOutcome emergencyPost(const QString& what, PostContext& c)
+{
+    const bool start = what == u"start";
+    if (!start && what != u"stop")
+        return flashed("/actions", u"未知的操作。"_s, false);
+    if (c.form.value(u"confirm"_s) != u"1") {
+        const QString question = start ? u"确定要开始紧急广播吗？"_s : u"确定要停止紧急广播吗？"_s;
+        QString content = ConsolePages::notice(question, u"ask"_s) +
+                          u"<form method=\"post\" action=\"/actions/emergency/"_s + what +
+                          u"\" class=\"buttons\">"_s + ConsolePages::csrfField(c.csrf) +
+                          u"<input type=\"hidden\" name=\"text\" value=\""_s +
+                          html(c.form.value(u"text"_s)) +
+                          u"\"><button type=\"submit\" name=\"confirm\" value=\"1\" "
+                          u"class=\"danger\" id=\"emergency-confirm\">"_s +
+                          (start ? u"开始紧急广播"_s : u"停止紧急广播"_s) +
+                          u"</button> <a class=\"button\" href=\"/actions\">取消</a></form>"_s;
+        PostOutcome o;
+        o.response = html(200, ConsolePages::page({u"紧急广播"_s, u"/actions"_s, c.csrf}, content));
+        return o;
+    }
+    if (start) {
+        QString reason;
+        if (!c.backend.startEmergency(c.form.value(u"text"_s), &reason))
+            return flashed("/actions", reason, false);
+        return flashed("/actions", u"紧急广播已开始。"_s, true, true);
+    }
+    if (!c.backend.stopEmergency())
+        return flashed("/actions", u"没有正在进行的紧急广播。"_s, false);
+    return flashed("/actions", u"紧急广播已停止。"_s, true, true);
+}
+
 } // namespace
 
 PostOutcome handlePost(const QString& path, PostContext& c)
@@ -1154,6 +1355,10 @@ PostOutcome handlePost(const QString& path, PostContext& c)
             return flashed("/actions", reason, false);
         return flashed("/actions", u"开始播放“%1”。"_s.arg(task), true, true);
     }
+    if (path == u"/actions/announce")
+        return announcePost(c);
+    if (path.startsWith(u"/actions/emergency/"))
+        return emergencyPost(path.mid(19), c);
     if (path.startsWith(u"/tasks/"))
         return taskEdit(path.mid(7), c);
     if (path.startsWith(u"/holidays/"))

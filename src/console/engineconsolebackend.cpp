@@ -1,12 +1,15 @@
 #include "engineconsolebackend.h"
 
+#include "announcement.h"
 #include "clock.h"
 #include "datasession.h"
 #include "engine.h"
+#include "outputrouter.h"
 #include "playbackcontroller.h"
 #include "playrecord.h"
 #include "taskname.h"
 #include "webconsole.h"
+#include "zones.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +21,8 @@ EngineConsoleBackend::EngineConsoleBackend(Engine& engine, QObject* parent)
     connect(&engine, &Engine::outputStatusChanged, m_console, &WebConsole::notifyChanged);
     connect(&engine.playback(), &PlaybackController::currentTaskTextChanged, m_console,
             &WebConsole::notifyChanged);
+    connect(&engine, &Engine::emergencyChanged, m_console, &WebConsole::notifyChanged);
+    connect(&engine, &Engine::announcementEnded, m_console, &WebConsole::notifyChanged);
     connect(&engine.playback(), &PlaybackController::tickerTextChanged, m_console,
             &WebConsole::notifyChanged);
 }
@@ -86,6 +91,48 @@ bool EngineConsoleBackend::playNow(const QString& taskName, QString* reason)
     m_engine.record().add(PlayRecord::TaskStart, found->Name, u"网页：立即播放"_s);
     m_console->notifyChanged();
     return true;
+}
+
+quint64 EngineConsoleBackend::announce(const QString& text, const QStringList& zones, bool chime,
+                                       int times, QString* reason)
+{
+    AnnouncementRequest request;
+    request.kind = AnnouncementRequest::Kind::Text;
+    request.text = text;
+    request.zones = zones;
+    request.chime = chime;
+    request.times = times;
+    request.source = AnnouncementWords::FromWeb;
+    const quint64 id = m_engine.announce(request, reason);
+    m_console->notifyChanged();
+    return id;
+}
+
+bool EngineConsoleBackend::startEmergency(const QString& text, QString* reason)
+{
+    AnnouncementRequest request;
+    request.kind = AnnouncementRequest::Kind::Text;
+    request.text = text;
+    request.source = AnnouncementWords::FromWeb;
+    return m_engine.startEmergency(request, reason);
+}
+
+bool EngineConsoleBackend::stopEmergency()
+{
+    return m_engine.stopEmergency(AnnouncementWords::FromWeb);
+}
+
+bool EngineConsoleBackend::emergencyActive() const
+{
+    return m_engine.emergencyActive();
+}
+
+QStringList EngineConsoleBackend::zoneNames() const
+{
+    QStringList names;
+    for (const Zone& zone : m_engine.output().zones().zones())
+        names.append(zone.name);
+    return names;
 }
 
 void EngineConsoleBackend::record(const QString& kind, const QString& task, const QString& detail)

@@ -27,6 +27,12 @@ public:
     QString outputStatusText() const override;
     void stopCurrent() override;
     bool playNow(const QString& taskName, QString* reason) override;
+    quint64 announce(const QString& text, const QStringList& zones, bool chime, int times,
+                     QString* reason) override;
+    bool startEmergency(const QString& text, QString* reason) override;
+    bool stopEmergency() override;
+    bool emergencyActive() const override;
+    QStringList zoneNames() const override;
     void record(const QString& kind, const QString& task, const QString& detail) override;
 
 private:

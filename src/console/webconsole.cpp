@@ -253,7 +253,8 @@ QByteArray WebConsole::liveSignature() const
 {
     const ConsoleBackend::NowPlaying now = m_backend.nowPlaying();
     return (now.task + u'\x1f' + now.item + u'\x1f' + (now.manual ? u'1' : u'0') + u'\x1f' +
-            m_backend.nextActionText() + u'\x1f' + m_backend.outputStatusText())
+            m_backend.nextActionText() + u'\x1f' + m_backend.outputStatusText() + u'\x1f' +
+            (m_backend.emergencyActive() ? u'1' : u'0'))
         .toUtf8();
 }
 

@@ -74,6 +74,8 @@ function startOverview() {
     since = Date.now();
     document.getElementById('next-action').textContent = s.nextAction;
     document.getElementById('output').textContent = s.output;
+    const emergency = document.getElementById('emergency');
+    if (emergency) emergency.hidden = !s.emergency;
     document.getElementById('clock').textContent = s.time;
     document.getElementById('live').textContent = '● 实时';
     if (dataVersion !== '' && dataVersion !== s.dataVersion) {
