@@ -252,21 +252,9 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     }
     // A folder is not media (mpv would play the files inside it as a list of its own), and
     // a path on a hung mount must not hold up this thread: stat runs on a thread of its own.
-    std::weak_ptr<ProbeChannel> channel = m_probes;
-    std::thread([channel, probe = m_options.probe, path, url, startSecs, tag] {
-        const LocalPathKind kind = probe(path);
-        const std::shared_ptr<ProbeChannel> ch = channel.lock();
-        if (!ch)
-            return;
-        const std::lock_guard lock(ch->mutex);
-        if (ch->player)
-            QMetaObject::invokeMethod(
-                ch->player,
-                [p = ch->player, tag, kind, url, startSecs] {
-                    p->onProbed(tag, kind, url, startSecs);
-                },
-                Qt::QueuedConnection);
-    }).detach();
+    probeThen(path, [this, tag, url, startSecs](LocalPathKind kind) {
+        onProbed(tag, kind, url, startSecs);
+    });
     QTimer::singleShot(static_cast<int>(m_options.networkTimeoutSecs * 1000), this, [this, tag] {
         giveUp(tag, QStringLiteral("%1 秒内打不开这个文件（所在的网络文件夹可能没有响应）")
                         .arg(m_options.networkTimeoutSecs));
@@ -296,15 +284,22 @@ void CWMPPlayer4::setGapless(bool on)
 void CWMPPlayer4::queueNext(const QString& url)
 {
     QString path;
+    QString openPath;
     if (!m_mpv || !m_open || !m_queuedUrl.isEmpty() || !m_route.pcmPath.isEmpty() ||
-        !localPathOf(url, path) || !localPathOf(m_url, path))
+        !localPathOf(url, path) || !localPathOf(m_url, openPath))
         return;
-    localPathOf(url, path);
     m_queuedUrl = url;
     // Probed first like any line, so that the core never waits in its open.
-    std::weak_ptr<ProbeChannel> channel = m_probes;
     const std::uint64_t tag = m_loadTag;
-    std::thread([channel, probe = m_options.probe, path, url, tag] {
+    probeThen(path, [this, tag, url](LocalPathKind kind) { onQueueProbed(tag, kind, url); });
+}
+
+// The probe runs on a thread of its own; its answer is handed to `then` on this player's
+// thread, and dropped when the player has gone by then (the probe may answer late, or never).
+void CWMPPlayer4::probeThen(const QString& path, std::function<void(LocalPathKind)> then)
+{
+    std::weak_ptr<ProbeChannel> channel = m_probes;
+    std::thread([channel, probe = m_options.probe, path, then = std::move(then)] {
         const LocalPathKind kind = probe(path);
         const std::shared_ptr<ProbeChannel> ch = channel.lock();
         if (!ch)
@@ -312,8 +307,7 @@ void CWMPPlayer4::queueNext(const QString& url)
         const std::lock_guard lock(ch->mutex);
         if (ch->player)
             QMetaObject::invokeMethod(
-                ch->player, [p = ch->player, tag, kind, url] { p->onQueueProbed(tag, kind, url); },
-                Qt::QueuedConnection);
+                ch->player, [then, kind] { then(kind); }, Qt::QueuedConnection);
     }).detach();
 }
 

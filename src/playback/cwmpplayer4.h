@@ -97,6 +97,7 @@ private:
     void command(const char* const* args, std::uint64_t tag = 0);
     void load(const QString& url, double startSecs);
     void giveUp(std::uint64_t tag, QString reason);
+    void probeThen(const QString& path, std::function<void(LocalPathKind)> then);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
     void onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QString& url);
     void dropQueued();
