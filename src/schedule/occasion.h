@@ -3,6 +3,12 @@
 #include <QString>
 #include <QtGlobal>
 
+// Zones as bit masks: bit i is zone i in the zones' order, kUnzonedZone the rooms that are in
+// no zone (they hear only the tasks that cover every zone). Without zones every mask is
+// kEveryZone: the whole campus is one zone.
+constexpr quint64 kEveryZone = ~quint64(0);
+constexpr quint64 kUnzonedZone = quint64(1) << 63;
+
 // One run of a task: from its start moment up to (not including) its end moment.
 struct Occasion
 {
@@ -26,6 +32,7 @@ struct TimetableChange
         Start,     // an occasion gets the speakers for the first time
         Resume,    // an interrupted occasion gets them again
         Shutdown,  // the scheduled shutdown is due: nothing is under way any more
+        Zones,     // with zones: the occasion playing holds other zones, and plays on
     };
     Kind kind = Kind::Forget;
     Occasion occasion;
@@ -35,4 +42,7 @@ struct TimetableChange
     // clock or a change of the tasks): how long it has been under way, so that a loop task
     // joins its performance where it would be now. 0 for a start in its own second.
     qint64 joinSecs = 0;
+    // With zones: the zones the occasion holds after the change (Start, Resume, Zones; 0 for
+    // Interrupt), or held before it (Stop). Without zones kEveryZone.
+    quint64 zones = kEveryZone;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "occasion.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +15,8 @@ struct OccasionPlay
     // Taken up after its start second: how long it has been under way (a loop task joins its
     // performance where it would be now); 0 in its start second.
     qint64 joinSecs = 0;
+    // The zones it holds (kEveryZone without zones): its sound goes to their streams.
+    quint64 zones = kEveryZone;
 };
 
 // What the scheduler asks of playback. The main window implements it on the playback
@@ -40,4 +44,21 @@ public:
     // done here may be heard. withdrawPrepared() undoes it when the second brought no start.
     virtual void prepareOccasion(const OccasionPlay&) {}
     virtual void withdrawPrepared() {}
+
+    // With zones several occasions play at once, each in the zones it holds (the zones of
+    // playOccasion and resumeOccasion; interruptOccasion when it holds none any more).
+    // The occasion playing holds other zones now: a zone it got joins its performance where
+    // it is, a zone it lost is silent for it at once; it goes on without a restart.
+    virtual void occasionZones(quint64 id, quint64 zones)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(zones);
+    }
+    // The occasion playing ended: its performance stops, the others play on. By default, as
+    // without zones, nothing plays any more.
+    virtual void stopOccasion(quint64 id)
+    {
+        Q_UNUSED(id);
+        stopPlayback();
+    }
 };

@@ -39,6 +39,13 @@ void Scheduler::dismissAll()
     m_playback.stopPlayback();
 }
 
+void Scheduler::setZones(quint64 zones, Timetable::ZoneCover cover)
+{
+    m_timetable.setZones(zones, std::move(cover));
+    if (m_lastHandled >= 0)
+        apply(m_timetable.handleZoneChange(m_lastHandled));
+}
+
 void Scheduler::tasksChanged()
 {
     // Before the first second the start-up rule takes everything up anyway.
@@ -88,7 +95,8 @@ void Scheduler::lookAhead(qint64 s)
     for (const TimetableChange& c : ahead.handleSecond(s)) {
         if (c.kind == TimetableChange::Kind::Start) {
             m_preparedFor = s;
-            m_playback.prepareOccasion({c.occasion.id, c.occasion.name, c.playMode, c.volume});
+            m_playback.prepareOccasion(
+                {c.occasion.id, c.occasion.name, c.playMode, c.volume, 0, c.zones});
         }
     }
 }
@@ -97,14 +105,24 @@ void Scheduler::apply(const QList<TimetableChange>& changes)
 {
     using Kind = TimetableChange::Kind;
     for (const TimetableChange& c : changes) {
-        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode, c.volume, c.joinSecs};
+        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode,
+                                c.volume,      c.joinSecs,      c.zones};
         switch (c.kind) {
         case Kind::Forget:
             m_playback.forgetOccasion(c.occasion.id);
             break;
         case Kind::Stop:
+            // With zones the others play on in their zones.
+            if (c.zones != kEveryZone) {
+                m_playback.stopOccasion(c.occasion.id);
+                m_playback.forgetOccasion(c.occasion.id);
+                break;
+            }
             m_playback.forgetOccasion(c.occasion.id);
             m_playback.stopPlayback();
+            break;
+        case Kind::Zones:
+            m_playback.occasionZones(c.occasion.id, c.zones);
             break;
         case Kind::Interrupt:
             m_playback.interruptOccasion(c.occasion.id);

@@ -34,6 +34,9 @@ public:
     // The tasks changed (an edit, another program writing the files, an import): occasions
     // the new tasks make under way are taken up now, not at the next second.
     void tasksChanged();
+    // The zones changed (their files, or they were read for the first time): the holders
+    // are decided per zone from now on, at once (Timetable::setZones).
+    void setZones(quint64 zones, Timetable::ZoneCover cover);
     // "停止当前播放": every occasion under way is dismissed and playback stops.
     void dismissAll();
 

@@ -135,6 +135,7 @@ void Timetable::remove(quint64 id)
     const Occasion& o = it->second;
     m_byHolding.erase({-o.start, o.end, o.slot, o.id});
     m_byEnd.erase({o.end, o.id});
+    m_held.erase(id);
     m_occasions.erase(it);
 }
 
@@ -227,7 +228,11 @@ Timetable::Round Timetable::beginRound() const
 
 void Timetable::drop(Round& round, quint64 id)
 {
-    if (id == round.previous)
+    if (const auto held = m_held.find(id); held != m_held.end())
+        round.goneHolders.push_back({m_occasions.at(id), held->second});
+    else if (zoned())
+        round.out.append({TimetableChange::Kind::Forget, m_occasions.at(id), QString(), 0});
+    else if (id == round.previous)
         round.previousGone = true;
     else
         round.out.append({TimetableChange::Kind::Forget, m_occasions.at(id), QString(), 0});
@@ -264,6 +269,11 @@ void Timetable::followEdit(Round& round)
 void Timetable::finishRound(Round& round, qint64 s, bool takeUpRule)
 {
     using Kind = TimetableChange::Kind;
+    // With zones, and once more after the zones are gone (the occasions still playing).
+    if (zoned() || !m_held.empty()) {
+        finishZonedRound(round, s);
+        return;
+    }
     QList<TimetableChange>& out = round.out;
     const Occasion* now =
         m_byHolding.empty() ? nullptr : &m_occasions.at(std::get<3>(*m_byHolding.begin()));
@@ -284,6 +294,123 @@ void Timetable::finishRound(Round& round, qint64 s, bool takeUpRule)
         }
     }
     m_holderId = nowId;
+}
+
+void Timetable::setZones(quint64 zones, ZoneCover cover)
+{
+    // What holds the speakers goes on playing, in the zones it then holds.
+    if (zones != 0 && m_zoneBits == 0 && m_held.empty() && m_holderId != 0)
+        m_held[m_holderId] = kEveryZone;
+    m_zoneBits = zones;
+    m_cover = std::move(cover);
+}
+
+QList<TimetableChange> Timetable::handleZoneChange(qint64 s)
+{
+    refreshTables();
+    Round round = beginRound();
+    finishRound(round, s, false);
+    return round.out;
+}
+
+const Occasion* Timetable::zoneHolder(int zone) const
+{
+    const quint64 bit = quint64(1) << zone;
+    for (const auto& [id, zones] : m_held) {
+        if (zones & bit)
+            return &m_occasions.at(id);
+    }
+    return nullptr;
+}
+
+quint64 Timetable::heldZones(quint64 id) const
+{
+    if (!zoned() && m_held.empty())
+        return id != 0 && id == m_holderId ? kEveryZone : 0;
+    const auto it = m_held.find(id);
+    return it == m_held.end() ? 0 : it->second;
+}
+
+void Timetable::finishZonedRound(Round& round, qint64 s)
+{
+    using Kind = TimetableChange::Kind;
+    QList<TimetableChange>& out = round.out;
+    // Each zone's holder: the first occasion in holding order whose task covers the zone.
+    // After the zones are gone, the whole campus is one zone again.
+    std::vector<quint64> zones;
+    if (zoned()) {
+        for (int z = 0; z < 64; ++z) {
+            if (m_zoneBits & (quint64(1) << z))
+                zones.push_back(quint64(1) << z);
+        }
+    } else {
+        zones.push_back(kEveryZone);
+    }
+    std::map<QString, quint64> covers;
+    const auto coverOf = [&](const Occasion& o) {
+        if (!zoned() || !m_cover)
+            return kEveryZone;
+        const auto it = covers.find(o.name);
+        return it != covers.end() ? it->second : covers[o.name] = m_cover(o.name);
+    };
+    std::map<quint64, quint64> now;
+    for (const quint64 zone : zones) {
+        for (const HolderKey& key : m_byHolding) {
+            const quint64 id = std::get<3>(key);
+            if (coverOf(m_occasions.at(id)) & zone) {
+                now[id] |= zone;
+                break;
+            }
+        }
+    }
+    // The ends first, then what gives up its last zone, what holds other zones, what plays
+    // again or for the first time: a zone is let go before another occasion takes it.
+    for (const auto& [o, held] : round.goneHolders) {
+        TimetableChange c{Kind::Stop, o, QString(), 0};
+        c.zones = held;
+        out.append(c);
+    }
+    QList<TimetableChange> changed;
+    QList<TimetableChange> started;
+    for (const HolderKey& key : m_byHolding) {
+        const quint64 id = std::get<3>(key);
+        const auto was = m_held.find(id);
+        const quint64 before = was == m_held.end() ? 0 : was->second;
+        const quint64 after = now.count(id) ? now.at(id) : 0;
+        if (before == after)
+            continue;
+        Occasion& o = m_occasions.at(id);
+        if (after == 0) {
+            TimetableChange c = playChange(Kind::Interrupt, o);
+            c.zones = 0;
+            out.append(c);
+        } else if (before != 0) {
+            TimetableChange c = playChange(Kind::Zones, o);
+            c.zones = after;
+            changed.append(c);
+        } else {
+            TimetableChange c = playChange(o.heard ? Kind::Resume : Kind::Start, o);
+            if (!o.heard && round.takenUp.contains(id))
+                c.joinSecs = s - o.start;
+            c.zones = after;
+            started.append(c);
+            o.heard = true;
+        }
+    }
+    out += changed;
+    out += started;
+    m_held = zoned() ? now : std::map<quint64, quint64>{};
+    m_holderId = 0;
+    for (const quint64 zone : zones) {
+        for (const auto& [id, held] : now) {
+            if (held & zone) {
+                m_holderId = id;
+                break;
+            }
+        }
+        if (m_holderId != 0)
+            break;
+    }
 }
 
 QList<TimetableChange> Timetable::handleTaskChange(qint64 s)
@@ -338,12 +465,13 @@ QList<TimetableChange> Timetable::handleSecond(qint64 s, bool takeUpRule)
     if (!at.isEmpty() && at == clock && m_form.shutdownEnabled() && isPlayDay(s)) {
         for (const auto& [id, o] : m_occasions) {
             m_shutDown.insert(dismissKey(o));
-            if (id != m_holderId)
+            if (m_held.empty() ? id != m_holderId : !m_held.count(id))
                 out.append({Kind::Forget, o, QString(), 0});
         }
         m_occasions.clear();
         m_byHolding.clear();
         m_byEnd.clear();
+        m_held.clear();
         m_holderId = 0;
         out.append({Kind::Shutdown, Occasion{}, QString(), 0});
     }
@@ -355,12 +483,17 @@ QList<TimetableChange> Timetable::dismissAll()
     QList<TimetableChange> out;
     for (const auto& [id, o] : m_occasions) {
         m_dismissed.insert(dismissKey(o));
-        out.append({id == m_holderId ? TimetableChange::Kind::Stop : TimetableChange::Kind::Forget,
-                    o, QString(), 0});
+        const bool holds = m_held.empty() ? id == m_holderId : m_held.count(id) > 0;
+        TimetableChange c{holds ? TimetableChange::Kind::Stop : TimetableChange::Kind::Forget, o,
+                          QString(), 0};
+        if (!m_held.empty())
+            c.zones = holds ? m_held.at(id) : 0;
+        out.append(c);
     }
     m_occasions.clear();
     m_byHolding.clear();
     m_byEnd.clear();
+    m_held.clear();
     m_holderId = 0;
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -47,7 +48,25 @@ public:
     // comes. A preview jumps from one such second to the next.
     qint64 nextEventAfter(qint64 s);
 
+    // Without zones: the occasion that holds the speakers. With zones: the one that holds the
+    // first zone (the lowest bit) that someone holds.
     const Occasion* holder() const;
+
+    // Zones: the rules above hold per zone, over the occasions whose task covers it. `zones`
+    // names the zones to decide (bit i zone i, kUnzonedZone the rooms in no zone), `cover`
+    // tells the zones a task covers by its name. Several occasions then play at once, each
+    // in the zones it holds: Start and Resume carry them, Zones tells a change while it
+    // plays, Interrupt that it holds none any more (it keeps its place), Stop that it ended
+    // while holding some. zones 0 (the default): the whole campus is one zone, as without.
+    // The change applies at the next round; handleZoneChange() applies it at once.
+    using ZoneCover = std::function<quint64(const QString& taskName)>;
+    void setZones(quint64 zones, ZoneCover cover);
+    bool zoned() const { return m_zoneBits != 0; }
+    QList<TimetableChange> handleZoneChange(qint64 s);
+    // The occasion that holds zone bit `zone` (0..63), or null.
+    const Occasion* zoneHolder(int zone) const;
+    // The zones the occasion holds: kEveryZone for the holder without zones, 0 for none.
+    quint64 heldZones(quint64 id) const;
     // Whether the date of second s is a play day, by the tables and the form as they are.
     bool isPlayDay(qint64 s);
 
@@ -67,12 +86,15 @@ private:
         Occasion previousOccasion;
         bool previousGone = false;
         QSet<quint64> takenUp; // occasions taken up after their start second in this round
+        // With zones: the occasions that ended or were dropped while holding zones.
+        std::vector<std::pair<Occasion, quint64>> goneHolders;
         QList<TimetableChange> out;
     };
     Round beginRound() const;
     void drop(Round& round, quint64 id);
     void followEdit(Round& round);
     void finishRound(Round& round, qint64 s, bool takeUpRule);
+    void finishZonedRound(Round& round, qint64 s);
 
     void refreshTables();
     // The play-day rule over the tables as refreshed, for a date and its weekday.
@@ -109,6 +131,9 @@ private:
     std::set<HolderKey> m_byHolding;
     std::set<std::pair<qint64, quint64>> m_byEnd;
     quint64 m_holderId = 0; // 0: nothing holds the speakers
+    quint64 m_zoneBits = 0; // the zones decided; 0: no zones
+    ZoneCover m_cover;
+    std::map<quint64, quint64> m_held; // with zones: the zones each playing occasion holds
     quint64 m_nextId = 1;
     QSet<QString> m_dismissed;
     // The occasions the scheduled shutdown ended: a change of the tasks does not take them up
