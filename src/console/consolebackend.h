@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +23,30 @@ public:
         bool manual = false;
     };
 
+    // What one zone hears now.
+    struct ZoneNow
+    {
+        QString zone;
+        NowPlaying now; // empty task and item: nothing plays there
+    };
+    // A room (a Snapcast client) with its zone (empty: in none) and its state.
+    struct Room
+    {
+        QString name;
+        QString zone;
+        bool connected = false;
+    };
+
     virtual DataSession& session() const = 0;
     virtual qint64 nowMs() const = 0;
     virtual NowPlaying nowPlaying() const = 0;
     virtual QString nextActionText() const = 0;
     virtual QString outputStatusText() const = 0;
+    // What every zone hears now, in the zones' order; empty without zones.
+    virtual QList<ZoneNow> zonesNowPlaying() const = 0;
+    // The rooms the zones name and those the broadcast's server knows, in the zones' order
+    // then the others.
+    virtual QList<Room> rooms() const = 0;
     // "停止当前播放".
     virtual void stopCurrent() = 0;
     // "立即播放" of the task with this name; false with the reason when it cannot.

@@ -75,6 +75,18 @@ QString itemName(const QString& item)
     return item.mid(std::max(item.lastIndexOf(u'/'), item.lastIndexOf(u'\\')) + 1);
 }
 
+QJsonValue nowPlayingJson(const ConsoleBackend::NowPlaying& now)
+{
+    if (now.task.isEmpty() && now.item.isEmpty())
+        return QJsonValue::Null;
+    QJsonObject p;
+    p.insert(u"task"_s, now.task);
+    p.insert(u"item"_s, now.item);
+    p.insert(u"positionSecs"_s, now.positionSecs);
+    p.insert(u"manual"_s, now.manual);
+    return p;
+}
+
 QString nowText(ConsoleBackend& backend)
 {
     return formatFullMoment(toLocalMoment(backend.nowMs() / 1000));
@@ -458,17 +470,25 @@ QJsonObject status(ConsoleBackend& backend, quint64 version, quint64 dataVersion
     o.insert(u"version"_s, QString::number(version));
     o.insert(u"dataVersion"_s, QString::number(dataVersion));
     o.insert(u"time"_s, nowText(backend));
-    const ConsoleBackend::NowPlaying now = backend.nowPlaying();
-    if (now.task.isEmpty() && now.item.isEmpty()) {
-        o.insert(u"nowPlaying"_s, QJsonValue::Null);
-    } else {
-        QJsonObject p;
-        p.insert(u"task"_s, now.task);
-        p.insert(u"item"_s, now.item);
-        p.insert(u"positionSecs"_s, now.positionSecs);
-        p.insert(u"manual"_s, now.manual);
-        o.insert(u"nowPlaying"_s, p);
+    o.insert(u"nowPlaying"_s, nowPlayingJson(backend.nowPlaying()));
+    // Per zone, once zones are defined; and every room with its state.
+    QJsonArray zones;
+    for (const ConsoleBackend::ZoneNow& z : backend.zonesNowPlaying()) {
+        QJsonObject zone;
+        zone.insert(u"zone"_s, z.zone);
+        zone.insert(u"nowPlaying"_s, nowPlayingJson(z.now));
+        zones.append(zone);
     }
+    o.insert(u"zones"_s, zones);
+    QJsonArray rooms;
+    for (const ConsoleBackend::Room& r : backend.rooms()) {
+        QJsonObject room;
+        room.insert(u"name"_s, r.name);
+        room.insert(u"zone"_s, r.zone);
+        room.insert(u"connected"_s, r.connected);
+        rooms.append(room);
+    }
+    o.insert(u"rooms"_s, rooms);
     o.insert(u"nextAction"_s, backend.nextActionText());
     o.insert(u"output"_s, backend.outputStatusText());
     o.insert(u"emergency"_s, backend.emergencyActive());
@@ -628,6 +648,40 @@ PendingImport previewImport(ConsoleBackend& backend, const QString& fileName, co
 
 namespace {
 
+// What plays in each zone and the rooms' states; console.js rebuilds both, alike, from the
+// status. Hidden while there are no zones, no rooms.
+QString zonesSection(ConsoleBackend& backend)
+{
+    const QList<ConsoleBackend::ZoneNow> zones = backend.zonesNowPlaying();
+    const QList<ConsoleBackend::Room> rooms = backend.rooms();
+    QString out = u"<section class=\"card\" id=\"zones-card\""_s +
+                  (zones.isEmpty() ? u" hidden"_s : QString()) +
+                  u"><h2>各分区正在播放</h2>"
+                  u"<table class=\"zones\"><thead><tr><th>分区</th><th>任务</th><th>内容</th>"
+                  u"<th>已播放</th></tr></thead><tbody id=\"zones\">"_s;
+    for (const ConsoleBackend::ZoneNow& z : zones) {
+        const bool playing = !z.now.task.isEmpty() || !z.now.item.isEmpty();
+        out += u"<tr"_s + (playing ? u" class=\"playing\""_s : QString()) +
+               u"><td data-label=\"分区\">"_s + html(z.zone) + u"</td><td data-label=\"任务\">"_s +
+               html(playing ? (z.now.task.isEmpty() ? u"手动播放"_s : z.now.task) : u"没有播放"_s) +
+               u"</td><td data-label=\"内容\">"_s + html(itemName(z.now.item)) +
+               u"</td><td data-label=\"已播放\" data-secs=\""_s +
+               (playing ? QString::number(static_cast<qint64>(z.now.positionSecs)) : QString()) +
+               u"\"></td></tr>"_s;
+    }
+    out += u"</tbody></table></section><section class=\"card\" id=\"rooms-card\""_s +
+           (rooms.isEmpty() ? u" hidden"_s : QString()) +
+           u"><h2>房间</h2><table class=\"rooms\"><thead><tr><th>房间</th><th>分区</th>"
+           u"<th>状态</th></tr></thead><tbody id=\"rooms\">"_s;
+    for (const ConsoleBackend::Room& r : rooms)
+        out += u"<tr class=\""_s + (r.connected ? u"on"_s : u"off"_s) +
+               u"\"><td data-label=\"房间\">"_s + html(r.name) +
+               u"</td><td data-label=\"分区\">"_s + html(r.zone.isEmpty() ? u"未分区"_s : r.zone) +
+               u"</td><td data-label=\"状态\">"_s + (r.connected ? u"已连接"_s : u"未连接"_s) +
+               u"</td></tr>"_s;
+    return out + u"</tbody></table></section>"_s;
+}
+
 QString overviewPage(const PageContext& c)
 {
     const ConsoleBackend::NowPlaying now = c.backend.nowPlaying();
@@ -644,6 +698,7 @@ QString overviewPage(const PageContext& c)
     out += u"<div class=\"card\"><h2>声音输出</h2><p id=\"output\">"_s +
            html(c.backend.outputStatusText()) + u"</p></div>"_s;
     out += u"</section>"_s;
+    out += zonesSection(c.backend);
     const qint64 today = startOfToday(c.backend);
     out += u"<section><h2>今天的时间表</h2><div id=\"timeline\">"_s +
            ConsolePages::timelineTable(planLines(c.backend, today, addSpan(today, 1)),

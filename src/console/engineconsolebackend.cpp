@@ -9,6 +9,7 @@
 #include "playrecord.h"
 #include "taskname.h"
 #include "webconsole.h"
+#include "zonegroups.h"
 #include "zones.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +26,9 @@ EngineConsoleBackend::EngineConsoleBackend(Engine& engine, QObject* parent)
     connect(&engine, &Engine::announcementEnded, m_console, &WebConsole::notifyChanged);
     connect(&engine.playback(), &PlaybackController::tickerTextChanged, m_console,
             &WebConsole::notifyChanged);
+    // The zones and the rooms' states on 概览.
+    connect(&engine.output(), &OutputRouter::zonesChanged, m_console, &WebConsole::notifyChanged);
+    connect(&engine.zoneGroups(), &ZoneGroups::roomsChanged, m_console, &WebConsole::notifyChanged);
 }
 
 EngineConsoleBackend::~EngineConsoleBackend()
@@ -62,6 +66,22 @@ QString EngineConsoleBackend::nextActionText() const
 QString EngineConsoleBackend::outputStatusText() const
 {
     return m_engine.outputStatusText();
+}
+
+QList<ConsoleBackend::ZoneNow> EngineConsoleBackend::zonesNowPlaying() const
+{
+    QList<ZoneNow> list;
+    for (const Engine::ZonePlaying& z : m_engine.zonesNowPlaying())
+        list.append({z.zone, {z.now.task, z.now.item, z.now.positionSecs, z.now.manual}});
+    return list;
+}
+
+QList<ConsoleBackend::Room> EngineConsoleBackend::rooms() const
+{
+    QList<Room> list;
+    for (const ZoneGroups::Room& r : m_engine.zoneGroups().rooms())
+        list.append({r.name, r.zone, r.connected});
+    return list;
 }
 
 void EngineConsoleBackend::stopCurrent()

@@ -25,6 +25,8 @@ public:
     NowPlaying nowPlaying() const override;
     QString nextActionText() const override;
     QString outputStatusText() const override;
+    QList<ZoneNow> zonesNowPlaying() const override;
+    QList<Room> rooms() const override;
     void stopCurrent() override;
     bool playNow(const QString& taskName, QString* reason) override;
     quint64 announce(const QString& text, const QStringList& zones, bool chime, int times,

@@ -252,10 +252,15 @@ void WebConsole::notifyChanged()
 QByteArray WebConsole::liveSignature() const
 {
     const ConsoleBackend::NowPlaying now = m_backend.nowPlaying();
-    return (now.task + u'\x1f' + now.item + u'\x1f' + (now.manual ? u'1' : u'0') + u'\x1f' +
-            m_backend.nextActionText() + u'\x1f' + m_backend.outputStatusText() + u'\x1f' +
-            (m_backend.emergencyActive() ? u'1' : u'0'))
-        .toUtf8();
+    QString signature = now.task + u'\x1f' + now.item + u'\x1f' + (now.manual ? u'1' : u'0') +
+                        u'\x1f' + m_backend.nextActionText() + u'\x1f' +
+                        m_backend.outputStatusText() + u'\x1f' +
+                        (m_backend.emergencyActive() ? u'1' : u'0');
+    for (const ConsoleBackend::ZoneNow& z : m_backend.zonesNowPlaying())
+        signature += u'\x1e' + z.zone + u'\x1f' + z.now.task + u'\x1f' + z.now.item;
+    for (const ConsoleBackend::Room& r : m_backend.rooms())
+        signature += u'\x1d' + r.name + u'\x1f' + r.zone + (r.connected ? u'1' : u'0');
+    return signature.toUtf8();
 }
 
 void WebConsole::answerWaiting()

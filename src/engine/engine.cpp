@@ -204,6 +204,23 @@ Engine::NowPlaying Engine::nowPlaying() const
     return now;
 }
 
+QList<Engine::ZonePlaying> Engine::zonesNowPlaying() const
+{
+    const ZoneSet& zones = m_output->zones();
+    const NowPlaying now = nowPlaying();
+    QList<int> covered;
+    if (now.manual) {
+        for (int i = 0; i < zones.zones().size(); ++i)
+            covered.append(i);
+    } else if (!now.task.isEmpty()) {
+        covered = zones.coveredZones(now.task);
+    }
+    QList<ZonePlaying> list;
+    for (int i = 0; i < zones.zones().size(); ++i)
+        list.append({zones.zones().at(i).name, covered.contains(i) ? now : NowPlaying{}});
+    return list;
+}
+
 QString Engine::outputStatusText() const
 {
     return m_output->statusText();

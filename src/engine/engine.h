@@ -2,6 +2,7 @@
 
 #include "playerbackend.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -93,6 +94,16 @@ public:
     };
     // What is heard now; empty task and item when nothing plays.
     NowPlaying nowPlaying() const;
+    // What one zone hears now.
+    struct ZonePlaying
+    {
+        QString zone;
+        NowPlaying now; // empty task and item: nothing plays in this zone
+    };
+    // What every zone hears now, in the zones' order; empty without zones. The occasion that
+    // holds the speakers plays in the zones its task covers, the form's own playlist in
+    // every zone.
+    QList<ZonePlaying> zonesNowPlaying() const;
     // What the timetable does next today ("下一个：08:00:00 升旗（12 分钟后）").
     QString nextActionText() const { return m_nextActionText; }
     QString outputStatusText() const;

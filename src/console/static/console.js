@@ -7,10 +7,62 @@ function csrfToken() {
   return m ? m.content : '';
 }
 
-function formatSecs(s) {
+function minutesSecs(s) {
   s = Math.max(0, Math.floor(s));
   const m = Math.floor(s / 60), r = s % 60;
-  return '已播放 ' + m + ' 分 ' + (r < 10 ? '0' : '') + r + ' 秒';
+  return m + ' 分 ' + (r < 10 ? '0' : '') + r + ' 秒';
+}
+
+function formatSecs(s) {
+  return '已播放 ' + minutesSecs(s);
+}
+
+function addCell(tr, label, text) {
+  const td = tr.insertCell();
+  td.dataset.label = label;
+  td.textContent = text;
+  return td;
+}
+
+// What plays in each zone, as the page first showed it (the zones' order).
+function showZones(zones) {
+  const card = document.getElementById('zones-card');
+  const body = document.getElementById('zones');
+  if (!card || !body) return;
+  card.hidden = zones.length === 0;
+  body.replaceChildren();
+  for (const z of zones) {
+    const np = z.nowPlaying;
+    const tr = body.insertRow();
+    if (np) tr.className = 'playing';
+    addCell(tr, '分区', z.zone);
+    addCell(tr, '任务', np ? (np.task || '手动播放') : '没有播放');
+    addCell(tr, '内容', np ? itemName(np.item) : '');
+    addCell(tr, '已播放', '').dataset.secs = np ? String(np.positionSecs) : '';
+  }
+}
+
+function showRooms(rooms) {
+  const card = document.getElementById('rooms-card');
+  const body = document.getElementById('rooms');
+  if (!card || !body) return;
+  card.hidden = rooms.length === 0;
+  body.replaceChildren();
+  for (const r of rooms) {
+    const tr = body.insertRow();
+    tr.className = r.connected ? 'on' : 'off';
+    addCell(tr, '房间', r.name);
+    addCell(tr, '分区', r.zone || '未分区');
+    addCell(tr, '状态', r.connected ? '已连接' : '未连接');
+  }
+}
+
+// How long each zone's item has played, counted on between two answers.
+function tickZones(since) {
+  for (const td of document.querySelectorAll('#zones td[data-secs]')) {
+    td.textContent = td.dataset.secs === '' ? ''
+      : minutesSecs(Number(td.dataset.secs) + (Date.now() - since) / 1000);
+  }
 }
 
 // A file shows by its name, a stream by its address.
@@ -58,6 +110,7 @@ function startOverview() {
   let dataVersion = '';
   let playing = null;
   let since = 0;
+  let zonesSince = Date.now();
   const pos = document.getElementById('now-pos');
   if (pos && pos.dataset.secs && document.getElementById('now-item').textContent) {
     playing = Number(pos.dataset.secs);
@@ -65,13 +118,19 @@ function startOverview() {
   }
   setInterval(() => {
     if (pos) pos.textContent = playing === null ? '' : formatSecs(playing + (Date.now() - since) / 1000);
+    tickZones(zonesSince);
   }, 500);
+  tickZones(zonesSince);
   const show = (s) => {
     const np = s.nowPlaying;
     document.getElementById('now-task').textContent = np ? (np.task || '手动播放') : '没有播放';
     document.getElementById('now-item').textContent = np ? itemName(np.item) : '';
     playing = np ? np.positionSecs : null;
     since = Date.now();
+    showZones(s.zones || []);
+    showRooms(s.rooms || []);
+    zonesSince = Date.now();
+    tickZones(zonesSince);
     document.getElementById('next-action').textContent = s.nextAction;
     document.getElementById('output').textContent = s.output;
     const emergency = document.getElementById('emergency');
