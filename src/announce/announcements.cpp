@@ -23,11 +23,15 @@ struct Announcements::Running
     int filePlays = 0;
     bool alarmInstead = false; // the emergency's file could not be played
     std::unique_ptr<SpeechStream> stream;
+    std::unique_ptr<LiveSound> live;
+    QString failure; // why its sound could not be started
 
     QString what() const
     {
         if (emergency)
             return u"紧急广播"_s;
+        if (request.kind == AnnouncementRequest::Kind::Live)
+            return u"实时喊话"_s;
         return request.kind == AnnouncementRequest::Kind::Text ? u"文字广播"_s : u"文件广播"_s;
     }
 };
@@ -75,6 +79,11 @@ QStringList Announcements::currentZones() const
     return m_current ? m_current->request.zones : QStringList();
 }
 
+float Announcements::liveLevel() const
+{
+    return m_current && m_current->live ? m_current->live->level() : -1.0f;
+}
+
 bool Announcements::emergencyActive() const
 {
     return m_current && m_current->emergency;
@@ -110,6 +119,12 @@ bool Announcements::check(const AnnouncementRequest& request, bool emergency, QS
         const QFileInfo file(request.file);
         if (request.file.isEmpty() || !file.isFile() || !file.isReadable())
             return refuse(u"找不到声音文件：%1"_s.arg(request.file));
+    }
+    if (request.kind == AnnouncementRequest::Kind::Live) {
+        if (emergency || !m_hooks.startLive)
+            return refuse(u"不能实时喊话"_s);
+        if (request.input.isEmpty())
+            return refuse(u"没有选择话筒（输入）"_s);
     }
     return true;
 }
@@ -186,13 +201,15 @@ bool Announcements::begin(std::unique_ptr<Running> running, QString* error)
         detail += u"，文字：%1"_s.arg(r.request.text.simplified());
     else if (r.request.kind == AnnouncementRequest::Kind::File)
         detail += u"，文件：%1"_s.arg(r.request.file);
+    else if (r.request.kind == AnnouncementRequest::Kind::Live)
+        detail += u"，话筒：%1"_s.arg(r.request.input);
     else
         detail += u"，警报声"_s;
     m_record.add(r.emergency ? PlayRecord::EmergencyStart : PlayRecord::AnnouncementStart, r.what(),
                  detail);
     QString why;
     if (!playNext()) {
-        why = u"无法播放"_s;
+        why = r.failure.isEmpty() ? u"无法播放"_s : r.failure;
         if (error)
             *error = why;
         finish(why, r.request.source);
@@ -210,6 +227,18 @@ bool Announcements::playNext()
     Running& r = *m_current;
     r.stream.reset();
     QString error;
+    if (r.request.kind == AnnouncementRequest::Kind::Live) {
+        // The voice goes straight to the zones' streams, past the player; a lost input ends
+        // it here, on this thread.
+        r.live = m_hooks.startLive(
+            r.request,
+            [this, id = r.id](const QString& why) {
+                QMetaObject::invokeMethod(
+                    this, [this, id, why] { onLiveLost(id, why); }, Qt::QueuedConnection);
+            },
+            &r.failure);
+        return r.live != nullptr;
+    }
     const auto stream = [&](SpeechStream::Plan plan) {
         r.stream = SpeechStream::start(std::move(plan), &error);
         if (!r.stream)
@@ -272,6 +301,12 @@ void Announcements::onItemEnd(bool failed)
     finish(u"播放完毕"_s, {});
 }
 
+void Announcements::onLiveLost(quint64 id, const QString& why)
+{
+    if (m_current && m_current->id == id && m_current->live)
+        finish(why, {});
+}
+
 bool Announcements::endAnnouncement(const QString& source, quint64 id)
 {
     if (!announcing() || (id != 0 && id != m_current->id))
@@ -296,6 +331,7 @@ void Announcements::finish(const QString& how, const QString& source)
     if (!r)
         return;
     r->stream.reset();
+    r->live.reset();
     QString detail = how;
     if (!source.isEmpty())
         detail += u"（%1）"_s.arg(source);

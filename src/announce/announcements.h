@@ -39,6 +39,13 @@ public:
         std::function<bool(const QString&)> zoneKnown;
         // The time (ms since the epoch); empty: the wall clock.
         std::function<qint64()> nowMs;
+        // The live voice of a request of Kind::Live to its zones, heard until the sound is
+        // destroyed; null with the reason. `lost` may be called from any thread when the
+        // input goes away. Empty: live announcements are refused.
+        using LostHandler = std::function<void(const QString& why)>;
+        std::function<std::unique_ptr<LiveSound>(const AnnouncementRequest&, LostHandler,
+                                                 QString* error)>
+            startLive;
     };
     static constexpr int kAnnouncementVolume = 60000;
 
@@ -58,6 +65,8 @@ public:
     quint64 currentId() const;
     // The zones of what is announced now (empty: every zone).
     QStringList currentZones() const;
+    // The live voice's input level (0..1) while one is heard; -1 otherwise.
+    float liveLevel() const;
 
     // Starts the emergency broadcast: the request's file or text, else the alarm, again and
     // again until stopEmergency(). False with the reason (one already runs, say).
@@ -92,6 +101,7 @@ private:
     bool begin(std::unique_ptr<Running> running, QString* error);
     bool playNext();
     void onItemEnd(bool failed);
+    void onLiveLost(quint64 id, const QString& why);
     void finish(const QString& how, const QString& source);
     void takeSpeakers();
     void giveSpeakersBack();

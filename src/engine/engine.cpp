@@ -87,6 +87,10 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     announceHooks.nowMs = [clock = m_env.clock] {
         return clock->nowMs();
     };
+    announceHooks.startLive = [this](const AnnouncementRequest& request,
+                                     Announcements::Hooks::LostHandler lost, QString* error) {
+        return startLive(request, std::move(lost), error);
+    };
     m_announcements = std::make_unique<Announcements>(
         *m_port, [this] { return announcementPlayer(); }, *m_record, announceHooks);
     connect(m_announcements.get(), &Announcements::announcementEnded, this,

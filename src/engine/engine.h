@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Announcements;
+class LiveSound;
 struct AnnouncementRequest;
 class Clock;
 class CWMPPlayer4;
@@ -120,6 +122,10 @@ public:
     bool startEmergency(const AnnouncementRequest& request, QString* error);
     bool stopEmergency(const QString& source);
     bool emergencyActive() const;
+    // Whether the live voice to these zones would be heard on this computer's own device:
+    // the output is this computer's (or the broadcast cannot be reached), or the zones take
+    // in the zone of "本机". Such a request needs allowLocal (feedback).
+    bool liveHeardHere(const QStringList& zones) const;
 
 signals:
     void nextActionChanged(const QString& text);
@@ -133,6 +139,8 @@ private:
     void showNextAction(qint64 nowSecs);
 
     MediaPlayer* announcementPlayer();
+    std::unique_ptr<LiveSound> startLive(const AnnouncementRequest& request,
+                                         std::function<void(const QString&)> lost, QString* error);
     void raiseForEmergency();
     void restoreAfterEmergency();
 

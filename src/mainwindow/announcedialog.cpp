@@ -5,6 +5,7 @@
 #include "builtinsounds.h"
 #include "clock.h"
 #include "engine.h"
+#include "livepagingpage.h"
 #include "outputrouter.h"
 #include "speechengine.h"
 #include "speechtext.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,7 +49,15 @@ AnnounceDialog::AnnounceDialog(Engine& engine, QWidget* parent) : QDialog(parent
 {
     setObjectName(u"announceDialog"_s);
     setWindowTitle(u"广播"_s);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(u"announcePages"_s);
+    outer->addWidget(m_pages);
+    auto* textPage = new QWidget(m_pages);
+    m_pages->addTab(textPage, u"文字广播"_s);
+    m_live = new LivePagingPage(engine, m_pages);
+    m_pages->addTab(m_live, u"实时喊话"_s);
+    auto* layout = new QVBoxLayout(textPage);
     auto* form = new QFormLayout;
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(u"announceText"_s);
@@ -83,11 +93,13 @@ AnnounceDialog::AnnounceDialog(Engine& engine, QWidget* parent) : QDialog(parent
     m_state = new QLabel(this);
     m_state->setObjectName(u"announceState"_s);
     layout->addWidget(m_state);
+    auto* actions = new QDialogButtonBox(this);
+    m_announce = actions->addButton(u"立即广播"_s, QDialogButtonBox::ActionRole);
+    m_save = actions->addButton(u"保存为音频文件"_s, QDialogButtonBox::ActionRole);
+    layout->addWidget(actions);
     auto* buttons = new QDialogButtonBox(this);
-    m_announce = buttons->addButton(u"立即广播"_s, QDialogButtonBox::ActionRole);
-    m_save = buttons->addButton(u"保存为音频文件"_s, QDialogButtonBox::ActionRole);
     buttons->addButton(u"关闭"_s, QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
     connect(m_announce, &QPushButton::clicked, this, &AnnounceDialog::announceOrStop);
     connect(m_save, &QPushButton::clicked, this, &AnnounceDialog::saveAsFile);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -188,6 +200,12 @@ void AnnounceDialog::showLength(quint64 generation, double secs, const QString& 
         total += double(BuiltinSounds::chime().size()) / SpeechEngine::kSampleRate;
     m_length->setText(times > 1 ? u"约 %1（每遍 %2）"_s.arg(secondsText(total), secondsText(secs))
                                 : u"约 %1"_s.arg(secondsText(total)));
+}
+
+void AnnounceDialog::setQuiet(bool quiet)
+{
+    m_quiet = quiet;
+    m_live->setQuiet(quiet);
 }
 
 void AnnounceDialog::message(const QString& text, bool warning)

@@ -5,17 +5,20 @@
 #include <memory>
 
 class Engine;
+class LivePagingPage;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 
-// "广播": a typed text spoken to the chosen zones (文字广播), at once or saved as a WAV file in
-// the data folder's "广播录音" for a task's playlist. The speech's length is shown as the
-// text is typed (made on a thread of its own, faster than it would play).
+// "广播": on its first page a typed text spoken to the chosen zones (文字广播), at once or saved
+// as a WAV file in the data folder's "广播录音" for a task's playlist. The speech's length is
+// shown as the text is typed (made on a thread of its own, faster than it would play). Its
+// second page is the live voice (实时喊话, LivePagingPage).
 class AnnounceDialog final : public QDialog
 {
     Q_OBJECT
@@ -30,9 +33,11 @@ public:
     QLabel* lengthLabel() const { return m_length; }
     QPushButton* announceButton() const { return m_announce; }
     QPushButton* saveButton() const { return m_save; }
+    QTabWidget* pages() const { return m_pages; }
+    LivePagingPage* livePage() const { return m_live; }
     // The last message shown (for tests); messages go to a box unless quiet.
     QString lastMessage() const { return m_lastMessage; }
-    void setQuiet(bool quiet) { m_quiet = quiet; }
+    void setQuiet(bool quiet);
 
     // 立即广播 / 停止广播, 保存为音频文件.
     void announceOrStop();
@@ -46,6 +51,8 @@ private:
     void message(const QString& text, bool warning);
 
     Engine& m_engine;
+    QTabWidget* m_pages = nullptr;
+    LivePagingPage* m_live = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QListWidget* m_zones = nullptr;
     QCheckBox* m_chime = nullptr;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,9 +75,31 @@ public:
     }
 };
 
+// The live voice as the engine would start it: alive until destroyed; its `lost` kept so
+// that the test can pull the microphone; refused with a reason when told to.
+struct LiveLog
+{
+    int alive = 0;
+    QStringList started; // "input zones"
+    Announcements::Hooks::LostHandler lost;
+    QString refuse;
+};
+
+class HandLive final : public LiveSound
+{
+public:
+    explicit HandLive(LiveLog& log) : m_log(log) { ++m_log.alive; }
+    ~HandLive() override { --m_log.alive; }
+    float level() const override { return 0.5f; }
+
+private:
+    LiveLog& m_log;
+};
+
 struct Rig
 {
     QTemporaryDir dir;
+    LiveLog live;
     CallLog timetable;
     HandPlayer player;
     PlayRecord record{dir.path()};
@@ -93,6 +117,16 @@ struct Rig
         };
         h.zoneKnown = [](const QString& z) {
             return z == u"教学楼"_s;
+        };
+        h.startLive = [this](const AnnouncementRequest& r, Announcements::Hooks::LostHandler lost,
+                             QString* error) -> std::unique_ptr<LiveSound> {
+            if (!live.refuse.isEmpty()) {
+                *error = live.refuse;
+                return nullptr;
+            }
+            live.started << r.input + u' ' + Announcements::zonesText(r.zones);
+            live.lost = std::move(lost);
+            return std::make_unique<HandLive>(live);
         };
         return h;
     }
@@ -136,6 +170,7 @@ private slots:
     void emergencyOverAnnouncementRepeatsUntilItsStop();
     void emergencyFileThatFailsFallsBackToTheAlarm();
     void shutdownEndsAnAnnouncementNotTheEmergency();
+    void liveVoiceHoldsTheSpeakersUntilEndedOrLost();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
 };
@@ -228,6 +263,67 @@ void TestAnnouncements::fileAnnouncementPlaysChimeThenFileTimes()
     QVERIFY(rig.announcements.announce(r, &error));
     rig.player.end(true);
     QCOMPARE(rig.entries().last(), u"广播结束 文件广播 无法播放：坏文件，分区：教学楼"_s);
+}
+
+void TestAnnouncements::liveVoiceHoldsTheSpeakersUntilEndedOrLost()
+{
+    Rig rig;
+    rig.announcements.playOccasion(occasion(1, u"背景音乐"_s));
+    rig.timetable.take();
+    AnnouncementRequest r;
+    r.kind = AnnouncementRequest::Kind::Live;
+    r.input = u"alsa_input.usb-mic"_s;
+    r.zones = QStringList{u"教学楼"_s};
+    r.source = u"窗口"_s;
+    QString error;
+    const quint64 id = rig.announcements.announce(r, &error);
+    QVERIFY2(id, qPrintable(error));
+    QCOMPARE(rig.live.started, QStringList{u"alsa_input.usb-mic 教学楼"_s});
+    QCOMPARE(rig.live.alive, 1);
+    QCOMPARE(rig.announcements.liveLevel(), 0.5f);
+    // Past the player, which is not touched; the music is cut as for any announcement.
+    QVERIFY(rig.player.opened.isEmpty());
+    QCOMPARE(rig.timetable.take(),
+             (QStringList{u"withdraw"_s, u"interrupt 背景音乐"_s, u"stop"_s}));
+    // A bell under it is kept, not played; the person's end gives the speakers back.
+    rig.announcements.playOccasion(occasion(2, u"午铃"_s));
+    QCOMPARE(rig.timetable.take(), QStringList{});
+    QVERIFY(rig.announcements.endAnnouncement(u"窗口"_s, id));
+    QCOMPARE(rig.live.alive, 0);
+    QCOMPARE(rig.announcements.liveLevel(), -1.0f);
+    QCOMPARE(rig.timetable.take(), QStringList{u"resume 午铃"_s});
+
+    // The microphone pulled: reported from the capture's thread, ended here with the reason.
+    rig.announcements.forgetOccasion(2);
+    rig.announcements.resumeOccasion(occasion(1, u"背景音乐"_s));
+    r.zones.clear();
+    QVERIFY(rig.announcements.announce(r, &error));
+    rig.timetable.take();
+    std::thread([lost = rig.live.lost] { lost(u"话筒“alsa_input.usb-mic”已断开"_s); }).join();
+    QCOMPARE(rig.live.alive, 1);
+    QTRY_COMPARE(rig.live.alive, 0);
+    QVERIFY(!rig.announcements.announcing());
+    QCOMPARE(rig.timetable.take(), QStringList{u"resume 背景音乐"_s});
+
+    // The emergency ends it; a capture that cannot start refuses the request with its reason.
+    QVERIFY(rig.announcements.announce(r, &error));
+    AnnouncementRequest alarm;
+    alarm.source = u"命令行"_s;
+    QVERIFY(rig.announcements.startEmergency(alarm, &error));
+    QCOMPARE(rig.live.alive, 0);
+    QVERIFY(!rig.announcements.announce(r, &error));
+    QVERIFY(rig.announcements.stopEmergency(u"命令行"_s));
+    rig.live.refuse = u"无法打开话筒“x”"_s;
+    QVERIFY(!rig.announcements.announce(r, &error));
+    QCOMPARE(error, rig.live.refuse);
+
+    const QStringList e = rig.entries();
+    QCOMPARE(e.at(0), u"广播开始 实时喊话 来源：窗口，分区：教学楼，话筒：alsa_input.usb-mic"_s);
+    QCOMPARE(e.at(1), u"广播结束 实时喊话 被停止（窗口），分区：教学楼"_s);
+    QCOMPARE(e.at(2), u"广播开始 实时喊话 来源：窗口，分区：全校，话筒：alsa_input.usb-mic"_s);
+    QCOMPARE(e.at(3), u"广播结束 实时喊话 话筒“alsa_input.usb-mic”已断开，分区：全校"_s);
+    QCOMPARE(e.at(5), u"广播结束 实时喊话 被紧急广播打断（命令行），分区：全校"_s);
+    QCOMPARE(e.last(), u"广播结束 实时喊话 无法打开话筒“x”（窗口），分区：全校"_s);
 }
 
 void TestAnnouncements::laterAnnouncementTakesTheSpeakers()
