@@ -84,6 +84,9 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     announceHooks.setVolume = [this](int v) {
         m_output->setVolume(v);
     };
+    announceHooks.zoneKnown = [this](const QString& zone) {
+        return m_output->zones().indexOf(zone) >= 0;
+    };
     announceHooks.nowMs = [clock = m_env.clock] {
         return clock->nowMs();
     };
@@ -133,6 +136,15 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         const QString text = u"未连接："_s + missing.join(u'、');
         m_record->add(PlayRecord::OutputChanged, task, text);
         emit statusMessage(text);
+    });
+    // The rooms raised for the emergency broadcast and given back after it, in the record.
+    connect(m_zoneGroups.get(), &ZoneGroups::roomsRaised, this, [this](const QStringList& rooms) {
+        m_record->add(PlayRecord::OutputChanged, u"紧急广播"_s,
+                      u"房间音量调到 100%，原为：%1"_s.arg(rooms.join(u'、')));
+    });
+    connect(m_zoneGroups.get(), &ZoneGroups::roomsRestored, this, [this](const QStringList& rooms) {
+        m_record->add(PlayRecord::OutputChanged, u"紧急广播"_s,
+                      u"房间音量已还原：%1"_s.arg(rooms.join(u'、')));
     });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) { showNextAction(s); });
@@ -276,7 +288,10 @@ bool Engine::emergencyActive() const
 
 void Engine::raiseForEmergency()
 {
-    // This computer's mixer at full loudness for the emergency, given back after it.
+    // Every room at full loudness (muted or turned-down ones raised) and this computer's
+    // mixer, given back after it.
+    if (m_zoneGroups)
+        m_zoneGroups->setEmergency(true);
     m_volumeBeforeEmergency = GetSystemVolume();
     m_output->setVolume(65535);
     SetSystemVolume(65535);
@@ -284,6 +299,8 @@ void Engine::raiseForEmergency()
 
 void Engine::restoreAfterEmergency()
 {
+    if (m_zoneGroups)
+        m_zoneGroups->setEmergency(false);
     if (m_volumeBeforeEmergency >= 0)
         SetSystemVolume(m_volumeBeforeEmergency);
     m_volumeBeforeEmergency = -1;

@@ -33,6 +33,12 @@ SnapControl::SnapControl(QObject* parent)
 SnapControl::~SnapControl()
 {
     m_socket->disconnect(this);
+    // What was asked last (the rooms given back their volume as the program ends) still
+    // goes out: handed to the system, and with nothing unread the close is no reset.
+    if (m_connected) {
+        m_socket->flush();
+        m_socket->readAll();
+    }
     m_socket->abort();
 }
 

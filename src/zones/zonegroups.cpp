@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -21,6 +23,38 @@ QStringList clientIds(const QJsonObject& group)
     for (const QJsonValue c : group.value(u"clients"_s).toArray())
         ids << c.toObject().value(u"id"_s).toString();
     return ids;
+}
+
+// A room's name on the server, else its host name, else its id.
+QString nameOf(const QJsonObject& client)
+{
+    QString name = client.value(u"config"_s).toObject().value(u"name"_s).toString();
+    if (name.isEmpty())
+        name = client.value(u"host"_s).toObject().value(u"name"_s).toString();
+    return name.isEmpty() ? client.value(u"id"_s).toString() : name;
+}
+
+// The status with one client's volume changed.
+QJsonObject withVolume(QJsonObject server, const QString& id, const QJsonObject& volume)
+{
+    QJsonArray groups = groupsOf(server);
+    for (auto g = groups.begin(); g != groups.end(); ++g) {
+        QJsonObject group = g->toObject();
+        QJsonArray clients = group.value(u"clients"_s).toArray();
+        for (auto c = clients.begin(); c != clients.end(); ++c) {
+            QJsonObject client = c->toObject();
+            if (client.value(u"id"_s).toString() != id)
+                continue;
+            QJsonObject config = client.value(u"config"_s).toObject();
+            config.insert(u"volume"_s, volume);
+            client.insert(u"config"_s, config);
+            *c = client;
+        }
+        group.insert(u"clients"_s, clients);
+        *g = group;
+    }
+    server.insert(u"groups"_s, groups);
+    return server;
 }
 
 } // namespace
@@ -76,6 +110,100 @@ void ZoneGroups::schedule()
 void ZoneGroups::takeStatus(const QJsonObject& server)
 {
     m_server = server;
+    applyVolumes();
+}
+
+void ZoneGroups::setEmergency(bool on)
+{
+    if (on == m_emergency)
+        return;
+    m_emergency = on;
+    // From a fresh status: a room someone changed a moment ago counts as that person left it.
+    m_control->call(u"Server.GetStatus"_s, {}, [this](const QJsonValue& result, const QString& e) {
+        if (e.isEmpty())
+            takeStatus(result.toObject().value(u"server"_s).toObject());
+    });
+}
+
+// The rooms' volumes as the emergency wants them: every room at full while it runs, every
+// room raised given back its own setting after it.
+void ZoneGroups::applyVolumes()
+{
+    if (!m_control->isConnected() || m_server.isEmpty())
+        return;
+    for (const QJsonValue g : groupsOf(m_server))
+        for (const QJsonValue c : g.toObject().value(u"clients"_s).toArray()) {
+            const QJsonObject client = c.toObject();
+            const QString id = client.value(u"id"_s).toString();
+            if (id.isEmpty() || m_volumeSent.contains(id))
+                continue;
+            const QJsonObject v =
+                client.value(u"config"_s).toObject().value(u"volume"_s).toObject();
+            const Volume now{v.value(u"muted"_s).toBool(), v.value(u"percent"_s).toInt(100)};
+            const auto label = [&](const Volume& own) {
+                return u"%1（%2）"_s.arg(nameOf(client),
+                                         own.muted ? u"静音"_s : u"%1%"_s.arg(own.percent));
+            };
+            if (m_emergency) {
+                if (now.full())
+                    continue;
+                // Its own setting, or the one someone gave it during the emergency.
+                m_ownVolumes[id] = now;
+                setClientVolume(id, Volume{}, false, label(now));
+                continue;
+            }
+            const auto own = m_ownVolumes.find(id);
+            if (own == m_ownVolumes.end())
+                continue;
+            if (now == own->second) {
+                m_ownVolumes.erase(own); // as it was already (a server that started afresh)
+                continue;
+            }
+            setClientVolume(id, own->second, true, label(own->second));
+        }
+    announceVolumes();
+}
+
+void ZoneGroups::setClientVolume(const QString& id, const Volume& volume, bool restoring,
+                                 const QString& label)
+{
+    m_volumeSent.insert(id);
+    const QJsonObject v{{u"muted"_s, volume.muted}, {u"percent"_s, volume.percent}};
+    m_control->call(u"Client.SetVolume"_s, {{u"id"_s, id}, {u"volume"_s, v}},
+                    [this, id, v, restoring, label](const QJsonValue&, const QString& e) {
+                        m_volumeSent.remove(id);
+                        if (!e.isEmpty()) {
+                            // Tried again at the next status (a room that comes back, a server
+                            // again).
+                            qWarning("tavolet: snapserver: %s", qPrintable(e));
+                            announceVolumes();
+                            return;
+                        }
+                        // The status known here follows, so that a status asked before
+                        // this answer does not count as someone's change.
+                        m_server = withVolume(m_server, id, v);
+                        if (restoring) {
+                            m_ownVolumes.erase(id);
+                            m_restoredNow << label;
+                        } else {
+                            m_raisedNow << label;
+                        }
+                        // The emergency began or ended while the answer was on its way.
+                        if (restoring == m_emergency)
+                            applyVolumes();
+                        announceVolumes();
+                    });
+}
+
+// One notice for every batch of rooms, once all of it is answered.
+void ZoneGroups::announceVolumes()
+{
+    if (!m_volumeSent.isEmpty())
+        return;
+    if (!m_raisedNow.isEmpty())
+        emit roomsRaised(std::exchange(m_raisedNow, {}));
+    if (!m_restoredNow.isEmpty())
+        emit roomsRestored(std::exchange(m_restoredNow, {}));
 }
 
 QString ZoneGroups::groupOf(const QString& client) const
@@ -211,11 +339,7 @@ QList<ZoneGroups::Room> ZoneGroups::rooms() const
             const QJsonObject client = c.toObject();
             Room room;
             room.id = client.value(u"id"_s).toString();
-            room.name = client.value(u"config"_s).toObject().value(u"name"_s).toString();
-            if (room.name.isEmpty())
-                room.name = client.value(u"host"_s).toObject().value(u"name"_s).toString();
-            if (room.name.isEmpty())
-                room.name = room.id;
+            room.name = nameOf(client);
             room.connected = client.value(u"connected"_s).toBool();
             known[room.id] = room;
         }

@@ -5,7 +5,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <map>
 
 class SnapControl;
 class QTimer;
@@ -15,6 +18,13 @@ class QTimer;
 // when the connection is made or made again, when a room appears, and when the zones
 // change; what is already right is left alone. Knows every room the server knows and
 // whether it is connected.
+//
+// During the emergency broadcast every room is heard at full loudness: each room the server
+// knows that is muted or turned down (its client volume) is unmuted and set to 100 %, also
+// a room that connects meanwhile; a room someone turns down or mutes during the emergency is
+// set to full again at once, and what that person chose becomes the setting it gets back.
+// After the emergency every room raised gets back its own setting. A server that restarts or
+// a control port that is down meanwhile: the same is done as soon as it answers again.
 class ZoneGroups final : public QObject
 {
     Q_OBJECT
@@ -46,10 +56,20 @@ public:
     // Gives a room a name on the server (Client.SetName).
     void setRoomName(const QString& id, const QString& name);
 
+    // The emergency broadcast begins (true) or has ended (false).
+    void setEmergency(bool on);
+    bool emergency() const { return m_emergency; }
+    // The rooms raised for the emergency and not given their own setting back yet.
+    int roomsHeldAtFull() const { return int(m_ownVolumes.size()); }
+
 signals:
     void roomsChanged();
     // The groups and streams are as the zones say (after every pass).
     void synced();
+    // Rooms set to full for the emergency, or given their own setting back after it: each
+    // room's name with its own setting ("教室 3-2（静音）", "宿舍 1（30%）").
+    void roomsRaised(const QStringList& rooms);
+    void roomsRestored(const QStringList& rooms);
 
 private:
     void schedule();
@@ -58,6 +78,17 @@ private:
     void finish();
     void takeStatus(const QJsonObject& server);
     QString groupOf(const QString& client) const;
+    struct Volume
+    {
+        bool muted = false;
+        int percent = 100;
+        bool full() const { return !muted && percent >= 100; }
+        friend bool operator==(const Volume&, const Volume&) = default;
+    };
+    void applyVolumes();
+    void setClientVolume(const QString& id, const Volume& volume, bool restoring,
+                         const QString& label);
+    void announceVolumes();
 
     SnapControl* m_control;
     QTimer* m_debounce;
@@ -65,4 +96,11 @@ private:
     QJsonObject m_server; // the last Server.GetStatus "server"
     bool m_syncing = false;
     bool m_again = false;
+    bool m_emergency = false;
+    // The rooms raised for the emergency: the setting each gets back after it.
+    std::map<QString, Volume> m_ownVolumes;
+    // Rooms whose Client.SetVolume has not been answered yet.
+    QSet<QString> m_volumeSent;
+    QStringList m_raisedNow;
+    QStringList m_restoredNow;
 };

@@ -1,0 +1,337 @@
+#include "announcement.h"
+#include "announcements.h"
+#include "audiooutput.h"
+#include "engine.h"
+#include "mediafixtures.h"
+#include "outputrouter.h"
+#include "playrecord.h"
+#include "snapcontrol.h"
+#include "snaprooms.h"
+#include "taskfile.h"
+#include "zonegroups.h"
+#include "zones.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Announcements and the emergency broadcast heard in the rooms: a real snapserver with a
+// source for each of three zones (教学楼: room1, room2; 宿舍楼: room3, room4; 操场: room5,
+// room6), six real rooms, the whole program's engine; and a person's Snapcast app (a control
+// connection of its own) that mutes rooms and turns them down.
+class TestRoomAnnouncements final : public QObject
+{
+    Q_OBJECT
+
+    struct Volume
+    {
+        bool muted = false;
+        int percent = 100;
+        friend bool operator==(const Volume&, const Volume&) = default;
+    };
+
+    QTemporaryDir m_dir;
+    SnapRooms m_rooms;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<SnapControl> m_app;
+
+    static QString room(int r) { return r == 0 ? u"room1"_s : u"room%1#%1"_s.arg(r + 1); }
+
+    // A request of the person's app, and its answer (null when none came within 5 s).
+    QJsonValue ask(const QString& method, const QJsonObject& params = {})
+    {
+        auto result = std::make_shared<QJsonValue>();
+        auto done = std::make_shared<bool>(false);
+        m_app->call(method, params, [result, done](const QJsonValue& r, const QString&) {
+            *result = r;
+            *done = true;
+        });
+        if (!QTest::qWaitFor([&] { return *done; }, 5000))
+            qWarning("no answer to %s", qPrintable(method));
+        return *result;
+    }
+    bool setVolume(int r, Volume v)
+    {
+        return !ask(u"Client.SetVolume"_s,
+                    {{u"id"_s, room(r)},
+                     {u"volume"_s, QJsonObject{{u"muted"_s, v.muted}, {u"percent"_s, v.percent}}}})
+                    .isNull();
+    }
+    // Every room's volume as the server holds it.
+    QMap<QString, Volume> volumes()
+    {
+        QMap<QString, Volume> map;
+        const QJsonObject server = ask(u"Server.GetStatus"_s).toObject()[u"server"_s].toObject();
+        for (const QJsonValue g : server[u"groups"_s].toArray())
+            for (const QJsonValue c : g.toObject()[u"clients"_s].toArray()) {
+                const QJsonObject v = c.toObject()[u"config"_s].toObject()[u"volume"_s].toObject();
+                map.insert(c.toObject()[u"id"_s].toString(),
+                           Volume{v[u"muted"_s].toBool(), v[u"percent"_s].toInt()});
+            }
+        return map;
+    }
+    bool volumesAre(const QMap<int, Volume>& expected)
+    {
+        const QMap<QString, Volume> now = volumes();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            if (!now.contains(room(it.key())) || now.value(room(it.key())) != it.value())
+                return false;
+        return true;
+    }
+    // Every room on its zone's stream.
+    bool groupsSet()
+    {
+        const QJsonObject server = ask(u"Server.GetStatus"_s).toObject()[u"server"_s].toObject();
+        int right = 0;
+        for (const QJsonValue g : server[u"groups"_s].toArray())
+            for (const QJsonValue c : g.toObject()[u"clients"_s].toArray()) {
+                const int r = c.toObject()[u"id"_s].toString().mid(4, 1).toInt() - 1;
+                right +=
+                    g.toObject()[u"stream_id"_s].toString() == ZoneSet::streamOf(r / 2) ? 1 : 0;
+            }
+        return right == m_rooms.roomCount();
+    }
+    void waitRooms(double until)
+    {
+        const auto done = [&] {
+            for (int r = 0; r < m_rooms.roomCount(); ++r)
+                if (m_rooms.recordedUntil(r) < until)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(done(), "the rooms' files to reach the moment",
+                                  int((until - SnapRooms::wallSecs()) * 1000) + 10000);
+    }
+    // A file announced to every zone, to its end; the wall time of the request.
+    double announceFile()
+    {
+        QSignalSpy ended(m_engine.get(), &Engine::announcementEnded);
+        AnnouncementRequest request;
+        request.kind = AnnouncementRequest::Kind::File;
+        request.file = m_dir.filePath(u"tone.wav"_s);
+        request.chime = false;
+        request.source = AnnouncementWords::FromCommandLine;
+        QString error;
+        const double t = SnapRooms::wallSecs();
+        if (!m_engine->announce(request, &error))
+            qWarning("announce: %s", qPrintable(error));
+        if (!ended.wait(10000))
+            qWarning("the announcement did not end");
+        return t;
+    }
+    // Each room's level while the sound of a request at `t` (heard a buffer later) lasts.
+    QList<double> levels(double t, double from, double to)
+    {
+        waitRooms(t + to + 0.5);
+        QList<double> list;
+        for (int r = 0; r < m_rooms.roomCount(); ++r)
+            list << m_rooms.rms(r, t + from, t + to);
+        return list;
+    }
+    bool recordHas(const QString& start)
+    {
+        for (const PlayRecord::Entry& e : PlayRecord::read(m_dir.path(), 100))
+            if (e.kind == PlayRecord::OutputChanged && e.task == u"紧急广播"_s &&
+                e.detail.startsWith(start))
+                return true;
+        return false;
+    }
+    QString recordText()
+    {
+        QStringList lines;
+        for (const PlayRecord::Entry& e : PlayRecord::read(m_dir.path(), 30))
+            lines << PlayRecord::lineOf(e);
+        return lines.join(u'\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_rooms.available() && m_rooms.roomCount() == 6,
+                 "needs the harness's snapzones service");
+        const QString dir = m_dir.path();
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"tone.wav"_s), 1.0, 660));
+        QVERIFY(WriteTaskFile(dir, {}));
+        AudioOutputSettings settings;
+        settings.kind = AudioOutputSettings::Kind::Broadcast;
+        settings.stream = m_rooms.stream();
+        settings.control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL");
+        QVERIFY(settings.write(dir));
+        ZoneSet zones;
+        QString reason;
+        QVERIFY(zones.setZone(u"教学楼"_s, {room(0), room(1)}, false, &reason));
+        QVERIFY(zones.setZone(u"宿舍楼"_s, {room(2), room(3)}, false, &reason));
+        QVERIFY(zones.setZone(u"操场"_s, {room(4), room(5)}, false, &reason));
+        QVERIFY(zones.write(dir));
+
+        EngineEnvironment env;
+        env.dataDir = dir;
+        env.playerOptions.backend = PlayerBackend::SoundServer;
+        m_engine = std::make_unique<Engine>(env);
+        m_engine->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->output().broadcasting(), 10000);
+
+        QStringList control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL").split(u':');
+        m_app = std::make_unique<SnapControl>();
+        m_app->connectTo(control[0], quint16(control[1].toUInt()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->isConnected(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(groupsSet(), "the zones' groups set on the server", 10000);
+        m_rooms.startSampling();
+    }
+
+    void cleanupTestCase()
+    {
+        m_rooms.stopSampling();
+        m_app.reset();
+        m_engine.reset();
+        m_rooms.endRestarted();
+    }
+
+    void cleanup()
+    {
+        if (m_engine->emergencyActive())
+            m_engine->stopEmergency({});
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->zoneGroups().roomsHeldAtFull(), 0, 10000);
+        for (int r = 0; r < m_rooms.roomCount(); ++r)
+            QVERIFY(setVolume(r, {}));
+    }
+
+    void textIsHeardInTheRoomsOfItsZones()
+    {
+        AnnouncementRequest request;
+        request.text = u"请各班班主任到会议室开会，请宿舍楼的同学们注意，今天下午三点整停水。"_s;
+        request.zones = {u"宿舍楼"_s};
+        request.chime = false;
+        request.source = AnnouncementWords::FromCommandLine;
+        QSignalSpy ended(m_engine.get(), &Engine::announcementEnded);
+        QString error;
+        const double t = SnapRooms::wallSecs();
+        QVERIFY2(m_engine->announce(request, &error), qPrintable(error));
+        QVERIFY2(ended.wait(30000), "the speech's end");
+        const double end = SnapRooms::wallSecs();
+        QVERIFY2(end - t > 2.5, qPrintable(u"%1 s of speech"_s.arg(end - t)));
+        waitRooms(end + 1.5);
+        // At the rooms: within 200 ms of the request plus the server's buffer.
+        const double bound =
+            0.2 + m_engine->output().leadMs() / 1000.0 + OutputRouter::kLeadTrimMs / 1000.0;
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const bool dorm = r == 2 || r == 3;
+            const double onset = m_rooms.onset(r, t - 0.5, end + 1.5);
+            if (!dorm) {
+                QVERIFY2(onset < 0 && m_rooms.rms(r, t, end + 1.5) < 0.001,
+                         qPrintable(room(r) + u" heard the dormitories' announcement"_s));
+                continue;
+            }
+            qInfo("%s: speech heard %.0f ms after the request", qPrintable(room(r)),
+                  (onset - t) * 1000);
+            QVERIFY2(onset > t && onset <= t + bound,
+                     qPrintable(u"%1: %2 ms"_s.arg(room(r)).arg((onset - t) * 1000)));
+            // Several seconds of speech, not a click.
+            QVERIFY2(m_rooms.rms(r, onset + 0.5, onset + 2.5) > 0.01,
+                     qPrintable(u"%1: no speech after its onset"_s.arg(room(r))));
+        }
+    }
+
+    // A muted room and one turned down hear the emergency at full and are as they were
+    // after it; a room muted during the emergency is raised again at once, and keeps what
+    // that person chose after it.
+    void theEmergencyRaisesEveryRoomAndGivesItsSettingBack()
+    {
+        QVERIFY(setVolume(0, {true, 100}));
+        QVERIFY(setVolume(2, {false, 30}));
+        const double before = announceFile();
+        const QList<double> was = levels(before, 1.2, 1.8);
+        QVERIFY2(was[0] < 0.001, "the muted room was heard before the emergency");
+        QVERIFY2(was[2] < 0.5 * was[1], "the room at 30 % was not turned down before");
+
+        AnnouncementRequest alarm;
+        alarm.source = AnnouncementWords::FromWindow;
+        QString error;
+        const double t = SnapRooms::wallSecs();
+        QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {}}, {2, {}}}),
+                                  "the muted and the turned-down room raised", 5000);
+        // The server sends no sound to a muted room: unmuted, it fills its buffer afresh and
+        // is heard up to a buffer later than the others.
+        const double buffer =
+            m_engine->output().leadMs() / 1000.0 + OutputRouter::kLeadTrimMs / 1000.0;
+        waitRooms(t + 3 * buffer + 1);
+        double last = t;
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const double onset = m_rooms.onset(r, t, t + 3 * buffer);
+            qInfo("%s: the alarm heard %.0f ms after the request", qPrintable(room(r)),
+                  (onset - t) * 1000);
+            QVERIFY2(onset > t, qPrintable(room(r) + u" did not hear the emergency"_s));
+            last = std::max(last, onset);
+        }
+        const QList<double> during = levels(t, last - t + 0.1, last - t + 1.1);
+        for (int r = 0; r < m_rooms.roomCount(); ++r)
+            qInfo("%s: level %.4f before, %.4f during the emergency", qPrintable(room(r)), was[r],
+                  during[r]);
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            QVERIFY2(during[r] > 0.05 && std::abs(during[r] / during[1] - 1) < 0.05,
+                     qPrintable(u"%1: %2 beside %3"_s.arg(room(r)).arg(during[r]).arg(during[1])));
+        }
+        // Someone mutes a room during the emergency: it is raised again.
+        QVERIFY(setVolume(3, {true, 100}));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{3, {}}}), "the room muted meanwhile raised again",
+                                  5000);
+
+        QVERIFY(m_engine->stopEmergency(AnnouncementWords::FromWindow));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            volumesAre({{0, {true, 100}}, {1, {}}, {2, {false, 30}}, {3, {true, 100}}}),
+            "every room given its own setting back", 5000);
+        const double after = announceFile();
+        const QList<double> now = levels(after, 1.2, 1.8);
+        QVERIFY2(now[0] < 0.001 && now[3] < 0.001, "a muted room was heard after the emergency");
+        QVERIFY2(std::abs(now[2] / now[1] - was[2] / was[1]) < 0.02,
+                 qPrintable(u"the room at 30 %: %1 of full after, %2 before"_s.arg(now[2] / now[1])
+                                .arg(was[2] / was[1])));
+        QVERIFY2(recordHas(u"房间音量调到 100%，原为："_s) && recordHas(u"房间音量已还原："_s),
+                 qPrintable(recordText()));
+    }
+
+    // The server restarts during the emergency; a muted room that was not connected when it
+    // began comes back meanwhile: both hear it at full and are as they were after it.
+    void aServerRestartedDuringTheEmergencyGivesTheRoomsBack()
+    {
+        QVERIFY(setVolume(4, {false, 30}));
+        QVERIFY(setVolume(5, {true, 100}));
+        QVERIFY(m_rooms.stop(u"room6"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rooms.connectedRooms(), 5, 10000);
+
+        AnnouncementRequest alarm;
+        alarm.source = AnnouncementWords::FromWindow;
+        QString error;
+        QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {}}, {5, {}}}), "the rooms raised", 5000);
+        QVERIFY(m_rooms.stop(u"server"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->zoneGroups().isConnected(), 10000);
+        QVERIFY(m_rooms.restart(u"server"_s));
+        QVERIFY(m_rooms.restart(u"room6"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rooms.connectedRooms(), 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->isConnected(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {}}, {5, {}}}),
+                                  "the rooms at full after the server's restart", 10000);
+        // The alarm is heard in the room that came back, as loud as elsewhere.
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->output().broadcasting(), 10000);
+        const double t = SnapRooms::wallSecs();
+        const QList<double> during = levels(t, 1.5, 3.0);
+        QVERIFY2(during[5] > 0.05 && std::abs(during[5] / during[0] - 1) < 0.05,
+                 qPrintable(u"%1 beside %2"_s.arg(during[5]).arg(during[0])));
+
+        QVERIFY(m_engine->stopEmergency(AnnouncementWords::FromWindow));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {false, 30}}, {5, {true, 100}}}),
+                                  "the rooms given their own setting back", 5000);
+        QCOMPARE(m_engine->zoneGroups().roomsHeldAtFull(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoomAnnouncements)
+#include "tst_roomannouncements.moc"
