@@ -1,0 +1,132 @@
+#include "announcement.h"
+#include "announcements.h"
+#include "audiooutput.h"
+#include "engine.h"
+#include "outputrouter.h"
+#include "snaprooms.h"
+#include "tonemicrophone.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AnnouncementRequest live(const QString& input, bool allowLocal)
+{
+    AnnouncementRequest r;
+    r.kind = AnnouncementRequest::Kind::Live;
+    r.input = input;
+    r.allowLocal = allowLocal;
+    r.source = AnnouncementWords::FromWindow;
+    return r;
+}
+
+} // namespace
+
+// The live voice from the engine to where it is heard, with a real PulseAudio and a real
+// snapserver with its rooms: with the broadcast the rooms hear the microphone while one
+// speaks and nothing after, and this computer's sink, beside the microphone, stays silent;
+// with the output on this computer the voice is refused there unless the person allowed it,
+// and then the sink hears it.
+class TestLiveBroadcast : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roomsHearTheVoiceAndThisComputerDoesNot();
+    void onThisComputerOnlyWhenAllowed();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestLiveBroadcast::roomsHearTheVoiceAndThisComputerDoesNot()
+{
+    SnapRooms rooms;
+    QVERIFY2(rooms.available(), "needs the harness's snapcast service");
+    ToneMicrophone mic(m_dir.path());
+    QVERIFY(mic.ok());
+    const QString data = m_dir.filePath(u"broadcast"_s);
+    QVERIFY(QDir().mkpath(data));
+    AudioOutputSettings settings;
+    settings.kind = AudioOutputSettings::Kind::Broadcast;
+    settings.stream = rooms.stream();
+    settings.control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL");
+    QVERIFY(settings.write(data));
+    EngineEnvironment env;
+    env.dataDir = data;
+    env.followFolder = false;
+    Engine engine(env);
+    engine.output().setSnapserverConf(rooms.serverConf());
+    engine.start();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.output().broadcasting(), 10000);
+    QVERIFY(!engine.liveHeardHere({}));
+    auto here = sinkListener();
+    QVERIFY(here);
+    rooms.startSampling();
+    QTRY_VERIFY_WITH_TIMEOUT(rooms.recordedUntil(0) > SnapRooms::wallSecs() - 0.5, 10000);
+
+    QString error;
+    const double start = SnapRooms::wallSecs();
+    const quint64 id = engine.announce(live(mic.name(), false), &error);
+    QVERIFY2(id, qPrintable(error));
+    // Heard in every room after the server's buffer (1000 ms) and a little.
+    const double buffer = 1.0;
+    QTRY_VERIFY_WITH_TIMEOUT(rooms.recordedUntil(0) > start + buffer + 1.5, 10000);
+    for (int r = 0; r < rooms.roomCount(); ++r) {
+        const double onset = rooms.onset(r, start, start + buffer + 1.5);
+        QVERIFY2(onset > 0 && onset < start + buffer + 0.3,
+                 qPrintable(u"room %1: the voice at %2 s"_s.arg(r + 1).arg(onset - start)));
+        QVERIFY2(rooms.rms(r, start + buffer + 0.5, start + buffer + 1.4) > 0.15,
+                 qPrintable(u"room %1 does not hear the voice on"_s.arg(r + 1)));
+    }
+    QVERIFY2(here->level() < 0.01f, "this computer's sink plays the voice beside the microphone");
+
+    const double end = SnapRooms::wallSecs();
+    QVERIFY(engine.endAnnouncement(AnnouncementWords::FromWindow, id));
+    QTRY_VERIFY_WITH_TIMEOUT(rooms.recordedUntil(0) > end + buffer + 1.5, 10000);
+    for (int r = 0; r < rooms.roomCount(); ++r) {
+        const double quiet = rooms.onset(r, end, end + buffer + 1.5, false);
+        QVERIFY2(quiet > 0 && quiet < end + buffer + 0.3,
+                 qPrintable(
+                     u"room %1: still the voice %2 s after the end"_s.arg(r + 1).arg(quiet - end)));
+        QVERIFY2(rooms.rms(r, end + buffer + 0.4, end + buffer + 1.4) < 0.01,
+                 qPrintable(u"room %1 hears something after the end"_s.arg(r + 1)));
+    }
+    QVERIFY(here->level() < 0.01f);
+    rooms.stopSampling();
+    engine.stop();
+}
+
+void TestLiveBroadcast::onThisComputerOnlyWhenAllowed()
+{
+    ToneMicrophone mic(m_dir.path(), u"deskmic"_s);
+    QVERIFY(mic.ok());
+    const QString data = m_dir.filePath(u"local"_s);
+    QVERIFY(QDir().mkpath(data));
+    EngineEnvironment env;
+    env.dataDir = data;
+    env.followFolder = false;
+    Engine engine(env);
+    engine.start();
+    QVERIFY(engine.liveHeardHere({}));
+    auto here = sinkListener();
+    QVERIFY(here);
+    QString error;
+    QVERIFY(!engine.announce(live(mic.name(), false), &error));
+    QVERIFY2(error.contains(u"啸叫"_s), qPrintable(error));
+    QTest::qWait(300);
+    QVERIFY(here->level() < 0.01f);
+    const quint64 id = engine.announce(live(mic.name(), true), &error);
+    QVERIFY2(id, qPrintable(error));
+    QTRY_VERIFY2_WITH_TIMEOUT(here->level() > 0.2f, "the voice on this computer's sink", 5000);
+    // "停止当前播放" ends it as any announcement.
+    engine.stopCurrent();
+    QVERIFY(!engine.announcements().announcing());
+    QTRY_VERIFY2_WITH_TIMEOUT(here->level() < 0.01f, "silence after the end", 3000);
+    engine.stop();
+}
+
+QTEST_GUILESS_MAIN(TestLiveBroadcast)
+#include "tst_livebroadcast.moc"
