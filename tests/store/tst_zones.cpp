@@ -80,7 +80,7 @@ private slots:
         QTest::newRow("a room moved is said so")
             << cmds({{u"set"_s, u"教学楼"_s, u"r31"_s, u"r32"_s}, {u"set"_s, u"操场"_s, u"r32"_s}})
             << QList<int>{0, 0} << u"zone\t教学楼\t100\tr31\nzone\t操场\t100\tr32\n"_s
-            << u"已移到 操场：r32（原在 教学楼）\n"_s;
+            << u"已移到 操场：r32（原在 教学楼） (moved)\n"_s;
         QTest::newRow("back to the whole campus")
             << cmds({{u"set"_s, u"操场"_s},
                      {u"assign"_s, u"早操"_s, u"操场"_s},

@@ -85,8 +85,8 @@ int runPlan(const QStringList& args)
     const DataSession& form = session;
     const ZoneSet zones = ZoneSet::read(dir);
     if (zoneGiven && zones.indexOf(zoneName) < 0)
-        return fail(zones.isEmpty() ? u"no zones are defined"_s
-                                    : u"there is no zone %1"_s.arg(zoneName));
+        return fail(zones.isEmpty() ? u"没有定义分区 (no zones are defined)"_s
+                                    : u"没有分区 %1 (there is no zone %1)"_s.arg(zoneName));
 
     std::string out;
     auto flush = [&out] {

@@ -21,7 +21,8 @@ int bad(const QString& message)
 
 int refused(const QString& reason)
 {
-    std::fprintf(stderr, "tavolet-cli zones: %s\n", reason.toUtf8().constData());
+    // The reasons are the window's own words; the English says what became of the command.
+    std::fprintf(stderr, "tavolet-cli zones: %s (refused)\n", reason.toUtf8().constData());
     return 1;
 }
 
@@ -37,7 +38,8 @@ int list(const QString& dir)
     QString problem;
     const ZoneSet zones = ZoneSet::read(dir, &problem);
     if (!problem.isEmpty())
-        std::fprintf(stderr, "tavolet-cli zones: %s\n", problem.toUtf8().constData());
+        std::fprintf(stderr, "tavolet-cli zones: %s (a damaged line is skipped)\n",
+                     problem.toUtf8().constData());
     for (const Zone& z : zones.zones()) {
         QStringList fields{u"zone"_s, z.name, QString::number(z.volume)};
         fields += z.rooms;
@@ -64,7 +66,7 @@ int runZones(const QStringList& given)
     for (qsizetype i = 0; i < given.size(); ++i) {
         if (given.at(i) == u"--data") {
             if (i + 1 >= given.size())
-                return bad(u"missing value after --data"_s);
+                return bad(u"--data 后面缺少值 (missing value after --data)"_s);
             dir = given.at(++i);
         } else {
             args << given.at(i);
@@ -73,11 +75,11 @@ int runZones(const QStringList& given)
     if (dir.isEmpty())
         dir = ResolveDataDir();
     if (!QFileInfo(dir).isDir())
-        return bad(u"cannot read the data directory %1"_s.arg(dir));
+        return bad(u"无法读取数据文件夹 %1 (cannot read the data directory)"_s.arg(dir));
     const QString action = args.isEmpty() ? u"list"_s : args.takeFirst();
     if (action == u"list") {
         if (!args.isEmpty())
-            return bad(u"list takes no arguments"_s);
+            return bad(u"list 不带参数 (list takes no arguments)"_s);
         return list(dir);
     }
 
@@ -86,29 +88,31 @@ int runZones(const QStringList& given)
     QStringList said;
     if (action == u"set") {
         if (args.isEmpty())
-            return bad(u"usage: zones set ZONE [ROOM...]"_s);
+            return bad(u"用法：zones set 分区 [教室...] (usage: zones set ZONE [ROOM...])"_s);
         const QString zone = args.takeFirst();
         const bool local = args.removeAll(ZoneSet::kLocal) > 0;
         QStringList moved;
         if (!zones.setZone(zone, args, local, &reason, &moved))
             return refused(reason);
         for (const QString& m : moved)
-            said << u"已移到 %1：%2"_s.arg(zone, m);
+            said << u"已移到 %1：%2 (moved)"_s.arg(zone, m);
     } else if (action == u"remove") {
         if (args.size() != 1)
-            return bad(u"usage: zones remove ZONE"_s);
+            return bad(u"用法：zones remove 分区 (usage: zones remove ZONE)"_s);
         if (!zones.removeZone(args.first(), &reason))
             return refused(reason);
     } else if (action == u"volume") {
         bool ok = false;
         const int percent = args.size() == 2 ? QString(args.at(1)).remove(u'%').toInt(&ok) : -1;
         if (!ok || percent < 0 || percent > 100)
-            return bad(u"usage: zones volume ZONE PERCENT (0 to 100)"_s);
+            return bad(
+                u"用法：zones volume 分区 百分比（0 到 100） (usage: zones volume ZONE PERCENT, 0 to 100)"_s);
         if (!zones.setVolume(args.first(), percent, &reason))
             return refused(reason);
     } else if (action == u"assign") {
         if (args.size() < 2)
-            return bad(u"usage: zones assign TASK ZONE...|全校"_s);
+            return bad(
+                u"用法：zones assign 任务 分区...|全校 (usage: zones assign TASK ZONE...|全校)"_s);
         const QString task = args.takeFirst();
         TaskTable tasks;
         LoadTaskTable(dir, tasks);
@@ -116,14 +120,16 @@ int runZones(const QStringList& given)
         for (int slot = 0; slot < tasks.taskCount() && !known; ++slot)
             known = tasks.at(slot).Name == task;
         if (!known)
-            return refused(u"没有任务“%1”"_s.arg(task));
+            return refused(u"没有任务“%1” (no such task)"_s.arg(task));
         if (!zones.assign(task, args, &reason))
             return refused(reason);
     } else {
-        return bad(u"unknown action %1 (list, set, remove, volume, assign)"_s.arg(action));
+        return bad(
+            u"不认识的操作 %1，可用 list、set、remove、volume、assign (unknown action)"_s.arg(
+                action));
     }
     if (!zones.write(dir))
-        return refused(u"分区文件未能保存（%1）"_s.arg(dir));
+        return refused(u"分区文件未能保存（%1） (the zone files could not be saved)"_s.arg(dir));
     for (const QString& line : said)
         say(line);
     return 0;
