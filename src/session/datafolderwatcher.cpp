@@ -1,6 +1,7 @@
 #include "datafolderwatcher.h"
 
 #include "qttimerfacility.h"
+#include "zones.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,20 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The program's own files beside the "*.ini" ones: the zones and which task plays where.
+bool watchedName(const char* name, size_t length)
+{
+    if (length >= 4 && std::strcmp(name + length - 4, ".ini") == 0)
+        return true;
+    const QByteArray bytes(name, static_cast<qsizetype>(length));
+    return bytes == ZoneSet::fileName().toUtf8() ||
+           bytes == ZoneSet::assignmentsFileName().toUtf8();
+}
+
+} // namespace
 
 DataFolderWatcher::DataFolderWatcher(QString dataDir, Picture baseline, Options options,
                                      QObject* parent)
@@ -62,7 +77,7 @@ DataFolderWatcher::Picture DataFolderWatcher::takePicture(const QString& dataDir
     const int dirFd = ::dirfd(entries);
     while (const dirent* entry = ::readdir(entries)) {
         const size_t length = std::strlen(entry->d_name);
-        if (length < 4 || std::strcmp(entry->d_name + length - 4, ".ini") != 0)
+        if (!watchedName(entry->d_name, length))
             continue;
         // Opening the file, not only asking for its status: an NFS client checks with the
         // server at every open, while a bare stat may answer from its attribute cache.
@@ -94,7 +109,8 @@ void DataFolderWatcher::watchFiles()
     // A file replaced by rename is a new file: its watch went with the old one.
     const QStringList watched = m_notices->files();
     const QStringList names =
-        QDir(m_dataDir).entryList({u"*.ini"_s}, QDir::Files | QDir::Hidden | QDir::System);
+        QDir(m_dataDir).entryList({u"*.ini"_s, ZoneSet::fileName(), ZoneSet::assignmentsFileName()},
+                                  QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QString path = m_dataDir + u'/' + name;
         if (!watched.contains(path))

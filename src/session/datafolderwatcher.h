@@ -12,7 +12,8 @@ class TimerFacility;
 
 // Notices when another program changes the data files: another copy of the program on a
 // computer that shares the folder, tavolet-cli, an editor. The files watched are every
-// "*.ini" of the folder: the task, holiday, option and shutdown files and the playlists. File
+// "*.ini" of the folder (the task, holiday, option and shutdown files and the playlists) and
+// the zone files ("zones.conf", "zone-tasks.conf"). File
 // notices (inotify) come at once where the file system gives them; a check of every file's
 // size, time and identity every second catches the others, as network shares (SMB, NFS)
 // often give no notices. A change is reported once the files have stayed the same for a

@@ -114,6 +114,16 @@ DataSession::Parts DataSession::readAll(Parts which, bool force)
             parts |= Options;
         }
     }
+    if (which & Zones) {
+        QString problem;
+        ZoneSet zones = ZoneSet::read(m_dataDir, &problem);
+        if (!problem.isEmpty())
+            qWarning("tavolet: %s", qPrintable(problem));
+        if (force || zones != m_zones) {
+            m_zones = std::move(zones);
+            parts |= Zones;
+        }
+    }
     if (which & ShutdownTime) {
         const QString shutdown = ReadShutdownTime(m_dataDir);
         if (force || shutdown != m_shutdownTime) {
@@ -238,7 +248,8 @@ DataSession::TaskEdit DataSession::modifyTask(int filePosition, const TaskRecord
         return TaskEdit::TaskNotSaved;
     const bool saved = WritePlaylist(m_dataDir, task.Name, playlist);
     playlistsAfterEdit(task.Name);
-    emit changed(Tasks | Playlists);
+    // A renamed task's zones went with it (ModifyTask).
+    emit changed(Tasks | Playlists | zonesAfterEdit());
     return saved ? TaskEdit::Saved : TaskEdit::PlaylistNotSaved;
 }
 
@@ -259,8 +270,54 @@ DataSession::TaskEdit DataSession::deleteTask(int filePosition, const TaskRecord
     if (!shared)
         DeletePlaylist(m_dataDir, shown.Name);
     playlistsAfterEdit(shown.Name);
-    emit changed(Tasks | Playlists);
+    emit changed(Tasks | Playlists | zonesAfterEdit());
     return TaskEdit::Saved;
+}
+
+DataSession::Parts DataSession::zonesAfterEdit()
+{
+    return readAll(Zones, false);
+}
+
+DataSession::ZoneEdit DataSession::setTaskZones(const QString& task, const QStringList& zones,
+                                                QString* reason)
+{
+    QString why;
+    const auto refuse = [&](const QString& text) {
+        if (reason)
+            *reason = text;
+        return ZoneEdit::Refused;
+    };
+    // The name as the task file gives it back, which is the name the timetable knows.
+    QString name;
+    bool held = false;
+    for (const TaskRecord& stored : ReadTaskFile(m_dataDir))
+        if (!held && TrimmedTaskName(stored.Name) == TrimmedTaskName(task)) {
+            name = stored.Name;
+            held = true;
+        }
+    const bool everywhere = zones.isEmpty() || zones == QStringList{ZoneSet::kWholeCampus};
+    // A task that is not there, or has no name the file could hold, plays nowhere else.
+    if ((!held || name.isEmpty()) && everywhere)
+        return ZoneEdit::Saved;
+    if (!held)
+        return refuse(u"没有播放任务“%1”"_s.arg(task));
+    if (name.isEmpty())
+        return refuse(u"没有名称的播放任务不能指定播放分区"_s);
+    ZoneSet fresh = ZoneSet::read(m_dataDir);
+    const QStringList before = fresh.namedZones(name);
+    const bool wasNamed = fresh.assignments().contains(name);
+    if (!fresh.assign(name, zones, &why))
+        return refuse(why);
+    const bool same =
+        wasNamed == fresh.assignments().contains(name) && before == fresh.namedZones(name);
+    if (!same && !fresh.write(m_dataDir))
+        return ZoneEdit::NotSaved;
+    if (reason)
+        reason->clear();
+    if (readAll(Zones, false))
+        emit changed(Zones);
+    return ZoneEdit::Saved;
 }
 
 void DataSession::followFolder(const DataFolderWatcher::Options& options)

@@ -4,6 +4,7 @@
 #include "holidaytable.h"
 #include "schedulerformstate.h"
 #include "taskrecord.h"
+#include "zones.h"
 
 #include <QHash>
 #include <QMap>
@@ -31,7 +32,8 @@ public:
         Options = 0x4,
         ShutdownTime = 0x8,
         Playlists = 0x10,
-        All = Tasks | Holidays | Options | ShutdownTime | Playlists,
+        Zones = 0x20, // "zones.conf" and "zone-tasks.conf"
+        All = Tasks | Holidays | Options | ShutdownTime | Playlists | Zones,
     };
     Q_DECLARE_FLAGS(Parts, Part)
 
@@ -58,6 +60,10 @@ public:
     // The playlist of the task of that name (compared trimmed, as playlist files are named):
     // what its file held at the last load, reload or edit; none for a name no task has.
     QStringList playlist(const QString& taskName) const;
+
+    // The zones and which task plays in which of them, as their files held them at the last
+    // load, reload or edit.
+    const ZoneSet& zones() const { return m_zones; }
 
     // The options as the file holds them; only exactly "1" is on.
     bool option(QStringView key) const { return m_options.value(key.toString(), false); }
@@ -102,6 +108,19 @@ public:
                         const QStringList& playlist);
     // Removes the task and, unless another task still uses the same name, its playlist file.
     TaskEdit deleteTask(int filePosition, const TaskRecord& shown);
+    // The zones a task plays in (empty or {"全校"}: every zone), in one cycle of the zone
+    // files: read afresh, change that task's line only, write atomically, so that what other
+    // programs wrote meanwhile stays. Nothing is written when the files hold that already.
+    // Refused: a zone not defined (now), or a task the task file does not hold; `reason` says
+    // why in words for the user. NotSaved: the files could not be written (lastSaveFailure()).
+    enum class ZoneEdit
+    {
+        Saved,
+        Refused,
+        NotSaved
+    };
+    ZoneEdit setTaskZones(const QString& task, const QStringList& zones, QString* reason = nullptr);
+
     // Whether the task file holds `shown` at that position now (Notes aside).
     bool stillStored(int filePosition, const TaskRecord& shown) const;
 
@@ -115,6 +134,7 @@ signals:
 
 private:
     Parts readAll(Parts which, bool force);
+    Parts zonesAfterEdit();
     void playlistsAfterEdit(const QString& taskName);
     QHash<QString, QStringList> readPlaylists() const;
 
@@ -124,6 +144,7 @@ private:
     QMap<QString, bool> m_options;
     QString m_shutdownTime;
     QHash<QString, QStringList> m_playlists; // by trimmed task name
+    ZoneSet m_zones;
     DataFolderWatcher::Picture m_firstPicture;
     bool m_loaded = false;
     DataFolderWatcher* m_watcher = nullptr;

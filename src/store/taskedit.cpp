@@ -80,13 +80,11 @@ bool ModifyTask(const QString& dir, int filePosition, const TaskRecord& task, Ta
         return false;
     const QString before = (*rows)[filePosition].Name;
     (*rows)[filePosition] = task;
-    const bool held = std::any_of(rows->cbegin(), rows->cend(),
-                                  [&](const TaskRecord& r) { return r.Name == before; });
     if (!writeAndReload(dir, std::move(*rows), table, rowsAfter))
         return false;
-    // The zones the task plays in go with its new name.
-    if (!held)
-        FollowTaskRename(dir, before, task.Name);
+    // The zones the task plays in go with its new name, also when another task keeps the
+    // old one (the old name's line stays for it).
+    FollowTaskRename(dir, before, task.Name);
     return true;
 }
 

@@ -332,9 +332,14 @@ bool ZoneSet::assign(const QString& task, const QStringList& zones, QString* rea
 
 void ZoneSet::renameTask(const QString& from, const QString& to)
 {
-    if (from == to || !m_assignments.contains(from))
+    if (from == to)
         return;
-    m_assignments.insert(to, m_assignments.take(from));
+    // The task plays where it played: a line the new name had from a task gone is replaced.
+    // The old name's line stays for another task of that name; a write drops it otherwise.
+    if (m_assignments.contains(from))
+        m_assignments.insert(to, m_assignments.value(from));
+    else
+        m_assignments.remove(to);
 }
 
 void ZoneSet::removeTask(const QString& task)
@@ -344,11 +349,18 @@ void ZoneSet::removeTask(const QString& task)
 
 bool FollowTaskRename(const QString& dataDir, const QString& from, const QString& to)
 {
-    ZoneSet set = ZoneSet::read(dataDir);
-    if (from == to || !set.assignments().contains(from))
+    if (from == to)
         return true;
-    set.renameTask(from, to);
-    return set.write(dataDir);
+    // Called once the task file holds the new name. A name another task already had stays
+    // as it is: the zones are kept by name, and that task's are not taken from it.
+    int named = 0;
+    for (const TaskRecord& task : ReadTaskFile(dataDir))
+        named += task.Name == to ? 1 : 0;
+    ZoneSet set = ZoneSet::read(dataDir);
+    const ZoneSet before = set;
+    if (named <= 1)
+        set.renameTask(from, to);
+    return set == before || set.write(dataDir);
 }
 
 bool FollowTaskDelete(const QString& dataDir, const QString& task)

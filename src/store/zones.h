@@ -95,6 +95,7 @@ public:
     bool setVolume(const QString& zone, int percent, QString* reason);
     // Zones for a task: empty or {"全校"}: every zone. Names must be defined zones.
     bool assign(const QString& task, const QStringList& zones, QString* reason);
+    // The renamed task keeps its zones under the new name (none named: every zone).
     void renameTask(const QString& from, const QString& to);
     void removeTask(const QString& task);
 
