@@ -22,6 +22,10 @@ void CAddTaskDlg::accept()
     if (!acceptTimes(row, -1))
         return;
     const TaskEditor::Result result = editor().addTask(row, playlistEntries());
-    if (reportSave(result))
-        TaskDialogBase::accept();
+    if (!reportSave(result))
+        return;
+    // Also with 全校: a line left in the zone file for a task of this name that is gone must
+    // not send the new task elsewhere.
+    saveZones(row.Name);
+    TaskDialogBase::accept();
 }

@@ -1,6 +1,8 @@
 #include "cmodifytaskdlg.h"
 
 #include "tasklistaccess.h"
+#include "taskzones.h"
+#include "zonechoice.h"
 
 CModifyTaskDlg::CModifyTaskDlg(TaskEditor& editor, UserPrompts& prompts,
                                const TaskRecord& selectedTask, int filePosition, QWidget* parent)
@@ -13,6 +15,10 @@ CModifyTaskDlg::CModifyTaskDlg(TaskEditor& editor, UserPrompts& prompts,
     setWeekdaysEnabled(stored.playDate != TaskFormValues::PlayDate::EveryDay &&
                        stored.playDate != TaskFormValues::PlayDate::OneDay);
     setPlaylistEntries(editor.readPlaylist(selectedTask.Name));
+    if (filePosition >= 0)
+        zoneChoice()->setZones(editor.zones(),
+                               TaskZones::chosenZones(editor.zones(), selectedTask.Name),
+                               TaskZones::coversNone(editor.zones(), selectedTask.Name));
 }
 
 void CModifyTaskDlg::accept()
@@ -41,6 +47,12 @@ void CModifyTaskDlg::accept()
         editor().modifyTask(m_filePosition, m_shown, row, playlistEntries());
     if (result == TaskEditor::Result::TaskMoved)
         editor().list().showAllTasks();
-    if (reportSave(result))
-        TaskDialogBase::accept();
+    if (!reportSave(result))
+        return;
+    // Written only when the user changed the choice: what another program set meanwhile for
+    // a task whose zones were left alone here stays.
+    if ((result == TaskEditor::Result::Saved || result == TaskEditor::Result::PlaylistNotSaved) &&
+        zoneChoice()->changedByUser())
+        saveZones(row.Name);
+    TaskDialogBase::accept();
 }

@@ -28,6 +28,7 @@ inline constexpr int Monday = 1085; // 1085 .. 1091, Monday first
 inline constexpr int LoopPlay = 1116;
 inline constexpr int SequentialPlay = 1117;
 inline constexpr int RandomPlay = 1118;
+inline constexpr int Zones = 1120; // 播放分区, shown once zones are defined
 
 inline QString objectName(int id)
 {

@@ -3,6 +3,8 @@
 #include "productinfo.h"
 
 #include "tasktimecheck.h"
+#include "taskzones.h"
+#include "zonechoice.h"
 
 #include "controlid.h"
 #include "ini/savefailure.h"
@@ -52,7 +54,9 @@ TaskDialogBase::TaskDialogBase(TaskDialogLayout::Template which, TaskEditor& edi
     setObjectName(add ? u"CAddTaskDlg"_s : u"CModifyTaskDlg"_s);
     setWindowTitle(add ? u"新增定时播放任务"_s : u"修改定时播放任务"_s);
     createControls(add);
-    TaskDialogLayout::apply(this, which);
+    const bool zones = TaskZones::fieldShown(editor.zones());
+    m_zones->setVisible(zones);
+    TaskDialogLayout::apply(this, which, zones);
 }
 
 void TaskDialogBase::createControls(bool withUrl)
@@ -87,6 +91,10 @@ void TaskDialogBase::createControls(bool withUrl)
         m_playModes->addButton(make<QRadioButton>(this, id, text.toString()));
     connect(m_playModes, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_playModeLabel->setText(button->text()); });
+
+    // After the play modes, so that Tab reaches it there; a new task plays everywhere.
+    m_zones = make<ZoneChoice>(this, ControlId::Zones);
+    m_zones->setZones(m_editor.zones(), {});
 
     m_playlist = make<QListWidget>(this, ControlId::Playlist);
     m_playlist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -267,6 +275,22 @@ bool TaskDialogBase::acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord*
     if (!check.sameSecondNote.isEmpty() && !(timesKept && stored->Device == row.Device))
         m_prompts.inform(this, caption, check.sameSecondNote);
     return true;
+}
+
+void TaskDialogBase::saveZones(const QString& taskName)
+{
+    QString reason;
+    const DataSession::ZoneEdit result =
+        m_editor.setTaskZones(taskName, m_zones->chosen(), &reason);
+    if (result == DataSession::ZoneEdit::Saved)
+        return;
+    const QString caption = ProductInfo::messageCaption();
+    if (result == DataSession::ZoneEdit::NotSaved)
+        m_prompts.warn(
+            this, caption,
+            SaveFailureMessage(u"播放分区"_s, u"播放任务已保存，但播放分区没有改动。"_s));
+    else
+        m_prompts.warn(this, caption, u"播放任务已保存，但播放分区没有改动：%1。"_s.arg(reason));
 }
 
 QString TaskDialogBase::movedTaskMessage()

@@ -17,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class UserPrompts;
+class ZoneChoice;
 
 // The controls and behaviour the add and the modify dialog share: the play-date and play-mode
 // radios, the weekday boxes, the pickers, the volume box and the playlist box with its
@@ -28,6 +29,8 @@ public:
     TaskFormValues values() const;
     static QString movedTaskMessage();
     QStringList playlistEntries() const;
+    // The 播放分区 field; hidden while no zone is defined.
+    ZoneChoice* zoneChoice() const { return m_zones; }
 
 protected:
     TaskDialogBase(TaskDialogLayout::Template which, TaskEditor& editor, UserPrompts& prompts,
@@ -47,6 +50,9 @@ protected:
     bool acceptTimes(TaskRecord& row, int ownSlot, const TaskRecord* stored = nullptr);
     // Shows what went wrong with a save; true when the dialog may close.
     bool reportSave(TaskEditor::Result result);
+    // Stores the zones chosen for the saved task of that name and tells what went wrong; the
+    // dialog closes either way, as the task itself is saved.
+    void saveZones(const QString& taskName);
 
     TaskEditor& editor() const { return m_editor; }
     UserPrompts& prompts() const { return m_prompts; }
@@ -74,4 +80,5 @@ private:
     std::array<QCheckBox*, 7> m_weekdays{};
     QListWidget* m_playlist = nullptr;
     QLineEdit* m_url = nullptr;
+    ZoneChoice* m_zones = nullptr;
 };

@@ -58,7 +58,7 @@ void addStatic(QDialog* dialog, const DialogUnits& du, const Static& s)
 }
 } // namespace
 
-void TaskDialogLayout::apply(QDialog* dialog, Template which)
+void TaskDialogLayout::apply(QDialog* dialog, Template which, bool zoneRow)
 {
     const bool add = which == Template::AddTask;
     dialog->setFont(DialogUnits::dialogFont());
@@ -91,8 +91,12 @@ void TaskDialogLayout::apply(QDialog* dialog, Template which)
                      {ControlId::Monday + i, 20 + (i % 4) * 34, 94 + (i / 4) * 13, 33, 10});
     placeControl(dialog, du, {ControlId::Url, 166, 212, 110, 13});
     placeControl(dialog, du, {ControlId::AddUrl, 280, 211, 36, 14});
+    if (zoneRow) {
+        addStatic(dialog, du, {false, u"播放分区:", 7, 234, 48, 9});
+        placeControl(dialog, du, {ControlId::Zones, 57, 232, 100, 13});
+    }
 
-    const int buttonsTop = add ? 236 : 214;
+    const int buttonsTop = add || zoneRow ? 236 : 214;
     placeControl(dialog, du, {ControlId::Ok, 204, buttonsTop, 50, 14});
     placeControl(dialog, du, {ControlId::Cancel, 266, buttonsTop, 50, 14});
     dialog->setFixedSize(du.x(323), du.y(qMax(buttonsTop + 14, 224) + 7));

@@ -12,5 +12,7 @@ enum class Template
     ModifyTask = 131
 };
 
-void apply(QDialog* dialog, Template which);
+// `zoneRow`: the 播放分区 row below the play modes (once zones are defined); the modify
+// dialog then grows to the add dialog's height, its buttons at the bottom as there.
+void apply(QDialog* dialog, Template which, bool zoneRow = false);
 } // namespace TaskDialogLayout

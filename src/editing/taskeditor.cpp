@@ -150,6 +150,12 @@ TaskEditor::Result TaskEditor::modifyTask(int filePosition, const TaskRecord& sh
     return result;
 }
 
+DataSession::ZoneEdit TaskEditor::setTaskZones(const QString& taskName, const QStringList& zones,
+                                               QString* reason)
+{
+    return m_session.setTaskZones(taskName, zones, reason);
+}
+
 TaskEditor::Result TaskEditor::deleteTask(int filePosition, const TaskRecord& shown)
 {
     const Result result = m_session.deleteTask(filePosition, shown);

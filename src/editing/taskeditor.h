@@ -38,6 +38,8 @@ public:
 
     const QString& dataDir() const { return m_session.dataDir(); }
     const TaskTable& table() const { return m_session.tasks(); }
+    // The zones as the session holds them (see TaskZones for the 播放分区 field's rules).
+    const ZoneSet& zones() const { return m_session.zones(); }
     TaskListAccess& list() const { return m_list; }
 
     // A new task's name: not empty, usable as a playlist file name, not held by another task.
@@ -65,6 +67,9 @@ public:
     // Removes the task and, unless another task still uses the same name, its playlist file.
     Result deleteTask(int filePosition, const TaskRecord& shown);
     bool stillStored(int filePosition, const TaskRecord& shown) const;
+    // The zones the task of that name plays in (empty: 全校); see DataSession::setTaskZones.
+    DataSession::ZoneEdit setTaskZones(const QString& taskName, const QStringList& zones,
+                                       QString* reason = nullptr);
 
 private:
     bool nameHeldByOther(const QString& name, int exceptPosition) const;

@@ -1,6 +1,7 @@
 #include "caddtaskdlg.h"
 #include "cmodifytaskdlg.h"
 #include "editingfixture.h"
+#include "zones.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -37,13 +38,28 @@ private slots:
     void controlsFitAndDoNotOverlap_data()
     {
         QTest::addColumn<bool>("add");
-        QTest::newRow("新增") << true;
-        QTest::newRow("修改") << false;
+        QTest::addColumn<bool>("zones");
+        QTest::addColumn<int>("controlCount");
+        QTest::newRow("新增") << true << false << 26;
+        QTest::newRow("修改") << false << false << 24;
+        // Once zones are defined, the 播放分区 row.
+        QTest::newRow("新增 分区") << true << true << 27;
+        QTest::newRow("修改 分区") << false << true << 25;
     }
     void controlsFitAndDoNotOverlap()
     {
         QFETCH(bool, add);
+        QFETCH(bool, zones);
+        QFETCH(int, controlCount);
         EditingFixture f;
+        if (zones) {
+            ZoneSet school;
+            QString reason;
+            for (const QString& zone : {u"教学楼"_s, u"宿舍楼"_s, u"操场"_s, u"办公室"_s})
+                QVERIFY(school.setZone(zone, {}, false, &reason));
+            QVERIFY(school.write(f.dir));
+            f.session.reload();
+        }
         f.prompts.mediaFiles = {u"/home/user/音乐/晨曲.mp3"_s, u"http://radio.example/live"_s};
         const TaskRecord weekly{u"早操"_s,  u"08:00:00"_s,     u"08:15:00"_s,
                                 u"60000"_s, u"周一周三周五"_s, u"循环播放"_s,
@@ -60,11 +76,12 @@ private slots:
         QString dir = qEnvironmentVariable("TAVOLET_SCREENSHOT_DIR");
         if (dir.isEmpty())
             dir = QStringLiteral(TAVOLET_TEST_BINARY_DIR);
-        const QString file = dir + (add ? u"/dialog-add-task.png"_s : u"/dialog-modify-task.png"_s);
+        const QString file = dir + (add ? u"/dialog-add-task"_s : u"/dialog-modify-task"_s) +
+                             (zones ? u"-zones.png"_s : u".png"_s);
         QVERIFY(dialog->grab().save(file));
 
         const QList<QWidget*> controls = idControls(dialog.get());
-        QCOMPARE(controls.size(), add ? 26 : 24);
+        QCOMPARE(controls.size(), controlCount);
         const QRect inside = dialog->rect().adjusted(2, 2, -2, -2);
         for (const QWidget* w : controls) {
             QVERIFY2(inside.contains(w->geometry()), qPrintable(nameOf(w)));
