@@ -103,8 +103,13 @@ void CHeaderCtrlCl::paintEvent(QPaintEvent* event)
     QHeaderView::paintEvent(event);
     if (count() == 0)
         return;
-    // The strip right of the last item carries the same gradient as the items.
-    const int last = logicalIndex(count() - 1);
+    // The strip right of the last item shown carries the same gradient as the items.
+    int visual = count() - 1;
+    while (visual > 0 && isSectionHidden(logicalIndex(visual)))
+        --visual;
+    const int last = logicalIndex(visual);
+    if (isSectionHidden(last))
+        return;
     const int right = sectionViewportPosition(last) + sectionSize(last);
     if (right >= viewport()->width())
         return;

@@ -7,6 +7,8 @@
 #include "headerctrlcl.h"
 #include "listctrlcl.h"
 #include "taskrecord.h"
+#include "taskzones.h"
+#include "zones.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -38,19 +40,27 @@ struct ColumnSpec
     const char16_t* title;
     int width;
     QColor background;
+    // The share of the width while the 分区 column is shown: the others give up their slack,
+    // so that at the default size (the list's scroll bar shown) every title, a date with its
+    // time, the five weekdays and two zones all stay whole.
+    int widthWithZones;
 };
 
 const ColumnSpec kColumns[] = {
-    {u"播放任务名称", 130, QColor(255, 240, 240)}, {u"开始时间", 160, QColor(228, 203, 216)},
-    {u"结束时间", 160, QColor(249, 205, 178)},     {u"音量", 80, QColor(247, 239, 186)},
-    {u"播放日期", 188, QColor(204, 233, 206)},     {u"播放模式", 85, QColor(136, 255, 196)},
+    {u"播放任务名称", 130, QColor(255, 240, 240), 112},
+    {u"开始时间", 160, QColor(228, 203, 216), 149},
+    {u"结束时间", 160, QColor(249, 205, 178), 149},
+    {u"音量", 80, QColor(247, 239, 186), 43},
+    {u"播放日期", 188, QColor(204, 233, 206), 156},
+    {u"播放模式", 85, QColor(136, 255, 196), 77},
+    {u"分区", 120, QColor(205, 222, 250), 118}, // hidden without zones
 };
 
 } // namespace
 
 TaskListPanel::TaskListPanel(QWidget* form, const DialogUnits& units, const TaskTable& tasks,
-                             const Clock& clock)
-    : QObject(form), m_tasks(tasks), m_clock(clock),
+                             const ZoneSet& zones, const Clock& clock)
+    : QObject(form), m_tasks(tasks), m_zones(zones), m_clock(clock),
       m_list(placeControl(new CListCtrlCl(form), 1001, units, 12, 17, 536, 104))
 {
     placeControl(new QLabel(u"点击表格标题栏可以进行排序"_s, form), 0, units, 419, 6, 113, 11);
@@ -84,27 +94,54 @@ void TaskListPanel::setUpColumns()
     m_list->SetHeaderTextColour(QColor(255, 255, 255));
     m_list->SetCellFont(15, 0);
     m_list->viewport()->installEventFilter(this);
+    m_list->setColumnHidden(kZoneColumn, m_zones.isEmpty());
     fitColumns();
+}
+
+void TaskListPanel::showZones()
+{
+    ReportListModel* items = m_list->items();
+    const bool hidden = m_zones.isEmpty();
+    if (m_list->isColumnHidden(kZoneColumn) != hidden) {
+        m_list->setColumnHidden(kZoneColumn, hidden);
+        m_fittedWidth = -1;
+        fitColumns();
+    }
+    for (int row = 0; row < items->itemCount(); ++row) {
+        const int position = static_cast<int>(items->itemData(row));
+        if (position >= 0 && position < m_tasks.taskCount())
+            items->setItemText(row, kZoneColumn,
+                               TaskZones::columnText(m_zones, m_tasks.at(position).Name));
+    }
 }
 
 void TaskListPanel::fitColumns()
 {
-    // The columns share the list's width in the proportions of their laid-out widths, so
-    // that every column stays in sight, without a horizontal scroll bar, at any width.
+    // The columns shown share the list's width in the proportions of their laid-out widths,
+    // so that every column stays in sight, without a horizontal scroll bar, at any width.
     const int count = static_cast<int>(std::size(kColumns));
     if (m_list->items()->columnCount() < count)
         return;
+    const bool zones = !m_list->isColumnHidden(kZoneColumn);
+    const auto share = [zones](int i) {
+        return zones ? kColumns[i].widthWithZones : kColumns[i].width;
+    };
     int laidOut = 0;
-    for (const ColumnSpec& column : kColumns)
-        laidOut += column.width;
+    int last = 0;
+    for (int i = 0; i < count; ++i)
+        if (!m_list->isColumnHidden(i)) {
+            laidOut += share(i);
+            last = i;
+        }
     const int available = m_list->viewport()->width();
     if (available <= 0 || available == m_fittedWidth)
         return;
     m_fittedWidth = available;
     int used = 0;
     for (int i = 0; i < count; ++i) {
-        const int width =
-            i + 1 < count ? kColumns[i].width * available / laidOut : std::max(1, available - used);
+        if (m_list->isColumnHidden(i))
+            continue;
+        const int width = i < last ? share(i) * available / laidOut : std::max(1, available - used);
         m_list->setColumnWidth(i, width);
         used += width;
     }
@@ -129,8 +166,10 @@ void TaskListPanel::fill(TaskFilter filter)
         if (!PassesFilter(filter, task.Time, task.Device, day))
             continue;
         const int row = items->insertItem(items->itemCount(), task.Name);
-        const QString texts[] = {task.Time, task.Duration, task.Type, task.Device, task.Recurrence};
-        for (int column = 1; column <= 5; ++column)
+        const QString texts[] = {task.Time,       task.Duration,
+                                 task.Type,       task.Device,
+                                 task.Recurrence, TaskZones::columnText(m_zones, task.Name)};
+        for (int column = 1; column <= kZoneColumn; ++column)
             items->setItemText(row, column, texts[column - 1]);
         items->setItemData(row, position);
     }

@@ -12,6 +12,7 @@ class DialogUnits;
 class QPushButton;
 class QWidget;
 class TaskTable;
+class ZoneSet;
 
 // The upper part of the form: task list 1001 with its sort hint, the task buttons and the four
 // filter buttons. It shows the rows of the data session's task table (the task file as last
@@ -22,8 +23,11 @@ class TaskListPanel final : public QObject, public TaskListAccess
 {
     Q_OBJECT
 public:
+    // The 分区 column, after the others, is shown once zones are defined.
+    static constexpr int kZoneColumn = 6;
+
     TaskListPanel(QWidget* form, const DialogUnits& units, const TaskTable& tasks,
-                  const Clock& clock);
+                  const ZoneSet& zones, const Clock& clock);
 
     CListCtrlCl* list() const { return m_list; }
     QPushButton* button(int id) const { return m_buttons.value(id); }
@@ -35,6 +39,9 @@ public:
     // A click on a column header: that column ascending, or the other direction when it is
     // already the sorted one. Only the display changes.
     void sortByColumn(int column);
+    // The 分区 column shown or hidden and its texts made anew, after the zone files changed;
+    // the rows, their order and the selection stay.
+    void showZones();
 
     // The filter of the last fill.
     TaskFilter filter() const { return m_filter; }
@@ -61,6 +68,7 @@ private:
     void fitColumns();
 
     const TaskTable& m_tasks;
+    const ZoneSet& m_zones;
     const Clock& m_clock;
     CListCtrlCl* m_list;
     QHash<int, QPushButton*> m_buttons;

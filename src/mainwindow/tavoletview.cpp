@@ -77,7 +77,7 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     connect(m_engine.get(), &Engine::nextActionChanged, this, &CTavoletView::nextActionChanged);
     connect(m_engine.get(), &Engine::outputStatusChanged, this, &CTavoletView::outputStatus);
 
-    m_taskList = new TaskListPanel(this, m_units, session.tasks(), *m_env.clock);
+    m_taskList = new TaskListPanel(this, m_units, session.tasks(), session.zones(), *m_env.clock);
     m_holidayPanel = new HolidayPanel(this, m_units, session, *m_env.prompts);
     m_system = new SystemPanel(this, m_units, session, *m_env.prompts);
     m_playback->setVolumeControls(m_system->volumeSlider(), m_system->volumeLabel());
@@ -213,6 +213,8 @@ void CTavoletView::showChanged(DataSession::Parts parts)
         m_holidayPanel->showHolidays();
     if (parts & DataSession::Tasks)
         m_taskList->fill(m_taskList->filter());
+    if (parts & DataSession::Zones)
+        m_taskList->showZones();
     if (parts & DataSession::Options)
         m_options->restore();
 }
