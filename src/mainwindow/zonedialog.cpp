@@ -75,7 +75,12 @@ ZoneDialog::ZoneDialog(const ZoneSet& zones, const QList<Room>& rooms,
     m_rooms->setHorizontalHeaderLabels(
         {u"属于本分区"_s, u"教室"_s, u"编号"_s, u"状态"_s, u"现在的分区"_s});
     m_rooms->verticalHeader()->hide();
-    m_rooms->horizontalHeader()->setStretchLastSection(true);
+    // One line a room, the columns as wide as their texts and the ids taking the rest, so
+    // that the table fills the dialog.
+    m_rooms->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rooms->verticalHeader()->setDefaultSectionSize(m_rooms->fontMetrics().height() + 8);
+    m_rooms->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_rooms->horizontalHeader()->setSectionResizeMode(Id, QHeaderView::Stretch);
     m_rooms->setSelectionMode(QAbstractItemView::NoSelection);
     m_rooms->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_volume->setRange(0, 100);
@@ -233,7 +238,6 @@ void ZoneDialog::showMembers()
         if (!local && !room.connected)
             m_rooms->item(r, State)->setForeground(QColor(0xc0, 0, 0));
     }
-    m_rooms->resizeColumnsToContents();
     m_showing = false;
 }
 

@@ -197,9 +197,8 @@ void TestTaskZonesView::zonesChosenInTheDialogsAndShownInTheList()
         typeText(ControlId::find<QLineEdit>(dialog, ControlId::Name), u"课间操"_s);
         ControlId::find<QDateTimeEdit>(dialog, ControlId::StartTime)->setTime(QTime(9, 40));
         ControlId::find<QDateTimeEdit>(dialog, ControlId::EndTime)->setTime(QTime(9, 50));
-        clickZones(dialog, {u"操场"_s, u"教学楼"_s}, u"dialog-add-task-zones-menu.png"_s);
+        clickZones(dialog, {u"操场"_s, u"教学楼"_s}, u"dialog-add-task-zones.png"_s);
         QCOMPARE(choice->text(), u"教学楼、操场"_s);
-        QVERIFY(dialog->grab().save(shotPath(u"dialog-add-task-zones.png"_s)));
         QTest::mouseClick(ControlId::find<QPushButton>(dialog, ControlId::Ok), Qt::LeftButton);
     });
     QCOMPARE(ZoneSet::read(dir).namedZones(u"课间操"_s), (QStringList{u"教学楼"_s, u"操场"_s}));
@@ -216,6 +215,7 @@ void TestTaskZonesView::zonesChosenInTheDialogsAndShownInTheList()
         QVERIFY(!choice->choiceAction(u"全校"_s)->isChecked());
         clickZones(dialog, {u"教学楼"_s, u"宿舍楼"_s});
         QCOMPARE(choice->text(), u"宿舍楼、操场"_s);
+        QVERIFY(dialog->grab().save(shotPath(u"dialog-modify-task-zones.png"_s)));
         QTest::mouseClick(ControlId::find<QPushButton>(dialog, ControlId::Ok), Qt::LeftButton);
     });
     QCOMPARE(ZoneSet::read(dir).namedZones(u"课间操"_s), (QStringList{u"宿舍楼"_s, u"操场"_s}));
