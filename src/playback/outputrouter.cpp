@@ -1,5 +1,6 @@
 #include "outputrouter.h"
 
+#include "localzoneoutput.h"
 #include "snapcastfeed.h"
 #include "systemvolume.h"
 
@@ -12,8 +13,11 @@ using namespace Qt::Literals::StringLiterals;
 
 OutputRouter::OutputRouter(QString dataDir, SystemVolume systemVolume, QObject* parent)
     : QObject(parent), m_dataDir(std::move(dataDir)), m_systemVolume(std::move(systemVolume)),
-      m_feed(std::make_unique<SnapcastFeed>())
+      m_local(std::make_unique<LocalZoneOutput>()), m_feed(std::make_unique<SnapcastFeed>())
 {
+    m_feed->setStreamTap([local = m_local.get()](const char* data, qsizetype bytes, qint64 at) {
+        local->push(data, bytes, at);
+    });
     if (!m_systemVolume)
         m_systemVolume = [](int v) {
             SetSystemVolume(v);
@@ -33,6 +37,16 @@ void OutputRouter::loadZones()
         qWarning("tavolet: %s", qPrintable(problem));
     for (int z = 0; z < int(m_zones.zones().size()); ++z)
         m_feed->setZoneVolume(z, m_zones.zones()[z].volume);
+    m_feed->setTapZone(m_zones.indexOf(m_zones.localZone()));
+}
+
+// The local zone's sound plays here only while the rooms hear the broadcast: without it,
+// every item plays here as it always has.
+void OutputRouter::updateLocalZone()
+{
+    m_local->setDevice(m_settings.device);
+    m_local->setDelayMs(m_settings.effectiveLatencyMs(m_serverConfig.path));
+    m_local->setActive(broadcasting() && m_zones.indexOf(m_zones.localZone()) >= 0);
 }
 
 // Size and time of both files: a change by the window, the command line or another computer.
@@ -52,6 +66,7 @@ void OutputRouter::checkZoneFiles()
     // Another count of zones needs other sources: the feed starts again with them.
     if (zonePorts() != before && m_feed->isRunning())
         load();
+    updateLocalZone();
     emit zonesChanged();
 }
 
@@ -113,6 +128,7 @@ QString OutputRouter::latencyText() const
 OutputRouter::~OutputRouter()
 {
     m_feed->stop();
+    m_local->setActive(false);
 }
 
 void OutputRouter::load()
@@ -266,6 +282,7 @@ void OutputRouter::update()
         emit broadcastLost();
     }
     m_wasBroadcasting = now;
+    updateLocalZone();
     const QString status = statusText();
     if (status != m_status) {
         m_status = status;

@@ -12,6 +12,7 @@ class QTimer;
 #include <functional>
 #include <memory>
 
+class LocalZoneOutput;
 class SnapcastFeed;
 
 // Decides where each item's sound goes and how loud, from the choice in "output.conf". With
@@ -86,6 +87,9 @@ public:
     int leadMs() const;
     QString statusText() const;
     const SnapcastFeed* feed() const { return m_feed.get(); }
+    // The zone with "本机" among its members: while the broadcast is in use, its stream is
+    // also heard on this computer's device, as late as its rooms hear it.
+    const LocalZoneOutput* localZoneOutput() const { return m_local.get(); }
 
 signals:
     void statusChanged(const QString& text);
@@ -105,6 +109,7 @@ private:
     void loadZones();
     void checkZoneFiles();
     QList<quint16> zonePorts() const;
+    void updateLocalZone();
 
     QString m_dataDir;
     SystemVolume m_systemVolume;
@@ -117,6 +122,8 @@ private:
     QString m_zoneStamp;
     std::function<QString()> m_taskOf;
     QTimer* m_zoneWatch = nullptr;
+    // Declared before the feed, whose thread hands it the local zone's sound.
+    std::unique_ptr<LocalZoneOutput> m_local;
     std::unique_ptr<SnapcastFeed> m_feed;
     int m_volume = -1;
     bool m_connected = false;

@@ -449,15 +449,22 @@ void SnapcastFeed::run(std::string host, quint16 port)
             carried = have % kFrameBytes;
             std::memcpy(carry, buffer.data() + have - carried, static_cast<size_t>(carried));
             std::memset(buffer.data() + have - carried, 0, static_cast<size_t>(carried));
+            const qint64 stepAtNs = epochNs + framesDone * 1'000'000'000 / kRate;
             framesDone += due;
             // Every zone's share of the same moment first, then the main stream's.
+            const int tapZone = m_tap ? m_tapZone.load() : -1;
             for (size_t z = 0; z < zones.size(); ++z) {
                 ZoneTarget& target = zones[z];
-                if (target.sock < 0)
+                const bool tapped = int(z) == tapZone;
+                if (target.sock < 0 && !tapped)
                     continue;
                 zoneBuffer = buffer;
                 const int volume = int(qint64(m_volume.load()) * m_zoneVolumes[z].load() / 100);
                 shape(zoneBuffer, gainQ16(volume), quint64(1) << z);
+                if (tapped)
+                    m_tap(zoneBuffer.data(), qsizetype(zoneBuffer.size()), stepAtNs);
+                if (target.sock < 0)
+                    continue;
                 if (!feed(target.sock, target.out, zoneBuffer, target.sent, target.acked,
                           target.lastAckNs, nullptr)) {
                     ::close(target.sock);

@@ -71,6 +71,14 @@ public:
     static constexpr quint64 kEveryStream = ~quint64(0);
     void setZonePorts(const QList<quint16>& ports);
     void setZoneVolume(int zone, int percent);
+    // One zone's stream is also handed, step by step, to a listener on this computer (the
+    // zone that has "本机" among its members): the step's bytes as that zone's rooms are sent
+    // them, and the moment (CLOCK_MONOTONIC) its first frame is due at the server. Called on
+    // the feed's thread; it must not block. The tap before start(), the zone any time (-1:
+    // none).
+    using StreamTap = std::function<void(const char* data, qsizetype bytes, qint64 sentNs)>;
+    void setStreamTap(StreamTap tap) { m_tap = std::move(tap); }
+    void setTapZone(int zone) { m_tapZone = zone; }
 
     // A FIFO for the next item's sound, played after the items before it, on the streams
     // of `streams`; empty when none could be made.
@@ -134,4 +142,6 @@ private:
     std::vector<quint16> m_zonePorts;
     std::array<std::atomic<int>, kMaxZoneStreams> m_zoneVolumes{};
     ConnectionHandler m_handler;
+    StreamTap m_tap;
+    std::atomic<int> m_tapZone{-1};
 };
