@@ -188,6 +188,10 @@ int main(int argc, char** argv)
                 const double roomAt = rooms.onset(r, s - 0.5, s + 0.9);
                 if (roomAt > 0)
                     localDiffs.push_back(std::abs(t - roomAt) * 1000);
+                if (qEnvironmentVariableIsSet("TAVOLET_BENCH_VERBOSE"))
+                    std::printf("start %.0f room %d %+.2f here %+.2f corrected %lld\n", s, r + 1,
+                                (roomAt - s) * 1000, (t - s) * 1000,
+                                qlonglong(engine.output().localZoneOutput()->correctedFrames()));
             }
         }
     });

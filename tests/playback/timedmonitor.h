@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,7 +30,9 @@ extern char** environ;
 // a recorder asking for 2 ms blocks is attached while the sink is suspended (so that the
 // sink renders in real time, in blocks that short), and a thread of its own notes when each
 // read comes. Frame n is rendered no later than the read that brings it, so the least of
-// (arrival - frames before it) over all reads is the wall time of the first frame.
+// (arrival - n / rate) over the reads is the wall time of the first frame. The sink's clock
+// is not quite the wall clock's (it counts whole microseconds a block), so that least is
+// taken over the reads within a few seconds of the moment asked about.
 class TimedMonitor
 {
 public:
@@ -85,31 +88,35 @@ public:
         m_fd = -1;
     }
 
-    // Wall time of the first frame; a huge value before any.
-    double startOf() const
+    // Wall time of the first frame, as seen from the reads around `near`; a huge value
+    // before any.
+    double startOf(double near) const
     {
         const std::lock_guard lock(m_mutex);
-        return m_start;
+        return startNear(near);
     }
     // Wall time up to which frames have come; -1 before any.
     double recordedUntil() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_data.isEmpty() ? -1 : m_start + double(m_data.size()) / 4 / 48000;
+        return m_reads.empty()
+                   ? -1
+                   : startNear(m_reads.back().arrival) + double(m_data.size()) / 4 / 48000;
     }
     // What the sink played from `from` to `to`, wall times.
     QByteArray played(double from, double to) const
     {
         const std::lock_guard lock(m_mutex);
-        const qint64 first = std::max<qint64>(0, qint64((from - m_start) * 48000));
-        const qint64 last = std::max<qint64>(first, qint64((to - m_start) * 48000));
+        const double start = startNear(from);
+        const qint64 first = std::max<qint64>(0, qint64((from - start) * 48000));
+        const qint64 last = std::max<qint64>(first, qint64((to - start) * 48000));
         return m_data.mid(first * 4, (last - first) * 4);
     }
     // The first wall time in [from, to) with a loud frame (> 1000); -1 when none.
     double onset(double from, double to) const
     {
         const QByteArray raw = played(from, to);
-        const double base = std::max(from, startOf());
+        const double base = std::max(from, startOf(from));
         for (qsizetype f = 0; f < raw.size() / 4; ++f) {
             std::int16_t s = 0;
             std::memcpy(&s, raw.constData() + f * 4, 2);
@@ -162,9 +169,29 @@ private:
                 break;
             }
             const std::lock_guard lock(m_mutex);
-            m_start = std::min(m_start, now - double(m_data.size()) / 4 / 48000);
+            m_reads.push_back({now, now - double(m_data.size()) / 4 / 48000});
             m_data.append(chunk, n);
         }
+    }
+
+    static constexpr double kWindowSecs = 3.0;
+    struct Read
+    {
+        double arrival;
+        double start; // the first frame's wall time if this read came at once
+    };
+    // Guarded by m_mutex.
+    double startNear(double t) const
+    {
+        auto it = std::lower_bound(m_reads.begin(), m_reads.end(), t - kWindowSecs,
+                                   [](const Read& r, double v) { return r.arrival < v; });
+        double start = 1e300;
+        for (; it != m_reads.end() && it->arrival <= t + kWindowSecs; ++it)
+            start = std::min(start, it->start);
+        // Nothing within the window (before the first read, after the last): the nearest.
+        if (start > 1e299 && !m_reads.empty())
+            start = t < m_reads.front().arrival ? m_reads.front().start : m_reads.back().start;
+        return start;
     }
 
     pid_t m_pid = -1;
@@ -173,5 +200,5 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     QByteArray m_data;
-    double m_start = 1e300;
+    std::vector<Read> m_reads;
 };
