@@ -6,6 +6,7 @@
 #include "livevoice.h"
 #include "outputrouter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -295,6 +296,17 @@ void LivePagingPage::stopMeter()
 void LivePagingPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The page takes the focus, so that the space bar works as soon as it is shown.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || isAncestorOf(QApplication::focusWidget()))
+            return;
+        if (m_talk->isEnabled())
+            m_talk->setFocus();
+        else if (m_allowLocal->isVisible())
+            m_allowLocal->setFocus();
+        else
+            m_input->setFocus();
+    });
     m_tick->start();
     if (!m_id)
         startMeter();
