@@ -5,7 +5,9 @@
 #include "outputrouter.h"
 #include "snaprooms.h"
 #include "tonemicrophone.h"
+#include "zones.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,7 @@ class TestLiveBroadcast : public QObject
 private slots:
     void roomsHearTheVoiceAndThisComputerDoesNot();
     void onThisComputerOnlyWhenAllowed();
+    void theZoneOfThisComputerCountsAsHere();
 
 private:
     QTemporaryDir m_dir;
@@ -125,6 +128,48 @@ void TestLiveBroadcast::onThisComputerOnlyWhenAllowed()
     engine.stopCurrent();
     QVERIFY(!engine.announcements().announcing());
     QTRY_VERIFY2_WITH_TIMEOUT(here->level() < 0.01f, "silence after the end", 3000);
+    engine.stop();
+}
+
+void TestLiveBroadcast::theZoneOfThisComputerCountsAsHere()
+{
+    // With the broadcast, zones that take in 本机's zone (全校 does) are heard on this
+    // computer's device as well (as late as that zone's rooms): allowed only when said so.
+    SnapRooms rooms;
+    QVERIFY(rooms.available());
+    ToneMicrophone mic(m_dir.path(), u"zonemic"_s);
+    QVERIFY(mic.ok());
+    const QString data = m_dir.filePath(u"zones"_s);
+    QVERIFY(QDir().mkpath(data));
+    AudioOutputSettings settings;
+    settings.kind = AudioOutputSettings::Kind::Broadcast;
+    settings.stream = rooms.stream();
+    QVERIFY(settings.write(data));
+    ZoneSet zones;
+    QString reason;
+    QVERIFY2(zones.setZone(u"教学楼"_s, {u"room-1"_s}, false, &reason), qPrintable(reason));
+    QVERIFY2(zones.setZone(u"办公楼"_s, {u"room-2"_s}, true, &reason), qPrintable(reason));
+    QVERIFY(zones.write(data));
+    EngineEnvironment env;
+    env.dataDir = data;
+    env.followFolder = false;
+    Engine engine(env);
+    engine.output().setSnapserverConf(rooms.serverConf());
+    engine.start();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.output().broadcasting(), 10000);
+    QVERIFY(!engine.liveHeardHere({u"教学楼"_s}));
+    QVERIFY(engine.liveHeardHere({u"办公楼"_s}));
+    QVERIFY(engine.liveHeardHere({u"教学楼"_s, u"办公楼"_s}));
+    QVERIFY(engine.liveHeardHere({}));
+    QVERIFY(engine.liveHeardHere({AnnouncementWords::WholeCampus}));
+    AnnouncementRequest r = live(mic.name(), false);
+    QString error;
+    QVERIFY(!engine.announce(r, &error));
+    QVERIFY2(error.contains(u"包含本机"_s), qPrintable(error));
+    r.zones = QStringList{u"教学楼"_s};
+    const quint64 id = engine.announce(r, &error);
+    QVERIFY2(id, qPrintable(error));
+    QVERIFY(engine.endAnnouncement(AnnouncementWords::FromWindow, id));
     engine.stop();
 }
 
