@@ -98,16 +98,19 @@ LiveVoice::Sources LiveVoice::sources(int timeoutMs)
             out.error = u"声音服务器没有回答"_s;
             return finish();
         }
-        pa_mainloop_iterate(loop, 0, nullptr);
+        // Waits for the server's next word, 10 ms at most, so that the bound holds.
+        if (pa_mainloop_prepare(loop, 10000) < 0 || pa_mainloop_poll(loop) < 0 ||
+            pa_mainloop_dispatch(loop) < 0) {
+            out.error = u"声音服务器没有回答"_s;
+            return finish();
+        }
         const pa_context_state_t state = pa_context_get_state(c);
         if (!PA_CONTEXT_IS_GOOD(state)) {
             out.error = u"连接不上声音服务器（%1）"_s.arg(paError(c));
             return finish();
         }
-        if (state != PA_CONTEXT_READY) {
-            ::usleep(2000);
+        if (state != PA_CONTEXT_READY)
             continue;
-        }
         if (!asked) {
             asked = true;
             pa_operation_unref(pa_context_get_source_info_list(
