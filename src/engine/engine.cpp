@@ -289,19 +289,25 @@ bool Engine::emergencyActive() const
 void Engine::raiseForEmergency()
 {
     // Every room at full loudness (muted or turned-down ones raised) and this computer's
-    // mixer, given back after it.
+    // mixer, given back after it. The mixer on a thread of its own: opening it costs round
+    // trips to the sound server that the alarm's first sound does not wait for.
     if (m_zoneGroups)
         m_zoneGroups->setEmergency(true);
-    m_volumeBeforeEmergency = GetSystemVolume();
-    m_output->setVolume(65535);
-    SetSystemVolume(65535);
+    if (m_output->broadcasting())
+        m_output->setVolume(65535);
+    else
+        m_output->setStreamVolume(65535);
+    m_mixerBeforeEmergency =
+        std::async(std::launch::async, [] { return ExchangeSystemVolume(65535); });
 }
 
 void Engine::restoreAfterEmergency()
 {
     if (m_zoneGroups)
         m_zoneGroups->setEmergency(false);
-    if (m_volumeBeforeEmergency >= 0)
-        SetSystemVolume(m_volumeBeforeEmergency);
-    m_volumeBeforeEmergency = -1;
+    if (!m_mixerBeforeEmergency.valid())
+        return;
+    const qint64 before = m_mixerBeforeEmergency.get();
+    if (before >= 0)
+        SetSystemVolume(before);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class Announcements;
@@ -160,7 +161,8 @@ private:
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<CWMPPlayer4> m_announceMpv;
     std::unique_ptr<Announcements> m_announcements;
-    qint64 m_volumeBeforeEmergency = -1;
+    // This computer's mixer as it was before the emergency, read as it is raised.
+    std::future<qint64> m_mixerBeforeEmergency;
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;

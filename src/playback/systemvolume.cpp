@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -15,7 +16,9 @@ class Mixer
 public:
     Mixer()
     {
-        SilenceAlsaMessages();
+        // Once: the mixer may be opened on a thread of its own (the emergency's raise).
+        static std::once_flag silenced;
+        std::call_once(silenced, SilenceAlsaMessages);
         if (snd_mixer_open(&m_mixer, 0) < 0) {
             m_mixer = nullptr;
             return;
@@ -61,18 +64,8 @@ private:
     int m_error = 0;
 };
 
-} // namespace
-
-void SilenceAlsaMessages()
+int setVolume(const Mixer& mixer, qint64 value)
 {
-    snd_lib_error_set_handler(silentAlsaErrors);
-}
-
-int SetSystemVolume(qint64 value)
-{
-    Mixer mixer;
-    if (!mixer.element())
-        return mixer.error() < 0 ? mixer.error() : -ENOENT;
     long low = 0;
     long high = 0;
     snd_mixer_selem_get_playback_volume_range(mixer.element(), &low, &high);
@@ -83,11 +76,8 @@ int SetSystemVolume(qint64 value)
     return snd_mixer_selem_set_playback_volume_all(mixer.element(), raw);
 }
 
-qint64 GetSystemVolume()
+qint64 volumeOf(const Mixer& mixer)
 {
-    Mixer mixer;
-    if (!mixer.element())
-        return -1;
     long low = 0;
     long high = 0;
     long raw = 0;
@@ -97,4 +87,36 @@ qint64 GetSystemVolume()
         return -1;
     const qint64 span = high - low;
     return qBound<qint64>(0, ((raw - low) * kMaxVolume + span / 2) / span, kMaxVolume);
+}
+
+} // namespace
+
+int SetSystemVolume(qint64 value)
+{
+    Mixer mixer;
+    if (!mixer.element())
+        return mixer.error() < 0 ? mixer.error() : -ENOENT;
+    return setVolume(mixer, value);
+}
+
+qint64 GetSystemVolume()
+{
+    Mixer mixer;
+    return mixer.element() ? volumeOf(mixer) : -1;
+}
+
+qint64 ExchangeSystemVolume(qint64 value)
+{
+    Mixer mixer;
+    if (!mixer.element())
+        return -1;
+    const qint64 before = volumeOf(mixer);
+    if (before >= 0)
+        setVolume(mixer, value);
+    return before;
+}
+
+void SilenceAlsaMessages()
+{
+    snd_lib_error_set_handler(silentAlsaErrors);
 }

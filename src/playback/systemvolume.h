@@ -13,6 +13,10 @@ int SetSystemVolume(qint64 value);
 // The current volume 0..65535, or -1 when there is no usable mixer.
 qint64 GetSystemVolume();
 
+// Sets the volume and returns the one it had (-1, and nothing set, without a usable mixer),
+// opening the mixer once.
+qint64 ExchangeSystemVolume(qint64 value);
+
 // Keeps ALSA's own messages off the terminal for the whole process (the handler is global):
 // a machine without a sound card or server is an ordinary state here.
 void SilenceAlsaMessages();

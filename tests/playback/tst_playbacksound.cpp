@@ -89,6 +89,16 @@ private slots:
         pactl({u"set-sink-volume"_s, u"nullsink"_s, u"100%"_s});
         QCOMPARE(GetSystemVolume(), qint64(65535));
     }
+
+    // The emergency's raise: the volume it had, and full from then on.
+    void exchangeGivesTheVolumeItHad()
+    {
+        pactl({u"set-sink-volume"_s, u"nullsink"_s, u"16384"_s});
+        QCOMPARE(ExchangeSystemVolume(65535), qint64(16384));
+        QCOMPARE(sinkVolume(), 65536);
+        QCOMPARE(ExchangeSystemVolume(16384), qint64(65535));
+        QCOMPARE(sinkVolume(), 16384);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackSound)

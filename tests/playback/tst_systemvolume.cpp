@@ -19,7 +19,8 @@ private slots:
         QVERIFY(SetSystemVolume(30000) < 0);
         QVERIFY(SetSystemVolume(-5) < 0);
         QCOMPARE(GetSystemVolume(), qint64(-1));
-        qInfo("four mixer calls without a server took %lld ms", clock.elapsed());
+        QCOMPARE(ExchangeSystemVolume(65535), qint64(-1));
+        qInfo("five mixer calls without a server took %lld ms", clock.elapsed());
     }
 };
 
