@@ -5,6 +5,7 @@
 #include "wavdata.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,6 +110,10 @@ void SpeechStream::write()
     if (ok && m_plan.chime)
         ok = sendSamples(BuiltinSounds::chime().constData(), BuiltinSounds::chime().size());
     const QList<qint16> pause(qsizetype(m_plan.pauseMs) * SpeechEngine::kSampleRate / 1000, 0);
+    // Speech that opens the stream starts with its first sound.
+    bool trimLead = !m_plan.text.isEmpty() && !m_plan.chime;
+    constexpr int kQuiet = 64;
+    constexpr qsizetype kKeptBeforeSound = SpeechEngine::kSampleRate / 200; // 5 ms
     for (int round = 0; ok && (m_plan.times == 0 || round < m_plan.times); ++round) {
         if (round > 0)
             ok = sendSamples(pause.constData(), pause.size());
@@ -124,8 +129,19 @@ void SpeechStream::write()
                     break; // all of it written (m_made)
                 piece = &m_pieces[at];
             }
-            ok = sendSamples(piece->constData(), piece->size());
             ++at;
+            qsizetype from = 0;
+            if (trimLead) {
+                // The voice opens with some 50 ms of silence: a text asked for now is heard
+                // from its first sound (with a few milliseconds before it).
+                while (from < piece->size() && std::abs(int(piece->at(from))) < kQuiet)
+                    ++from;
+                if (from == piece->size())
+                    continue;
+                trimLead = false;
+                from = qMax<qsizetype>(0, from - kKeptBeforeSound);
+            }
+            ok = sendSamples(piece->constData() + from, piece->size() - from);
         }
         if (at == 0)
             break; // nothing was made: nothing to repeat

@@ -76,6 +76,7 @@ private slots:
     void fortyCharactersAreSecondsOfSpeech();
     void streamStartsAtOnceWhateverTheLength();
     void streamHoldsChimeAndRepeats();
+    void speechWithoutChimeOpensWithItsFirstSound();
     void endlessStreamEndsAtStop();
     void builtinSoundsShip();
     void savedSpeechStaysInItsFolder();
@@ -217,6 +218,44 @@ void TestSpeech::streamHoldsChimeAndRepeats()
                       SpeechEngine::kSampleRate),
         SpeechEngine::kSampleRate);
     QCOMPARE(got.mid(0, chime), BuiltinSounds::chime());
+}
+
+void TestSpeech::speechWithoutChimeOpensWithItsFirstSound()
+{
+    // The voice makes some 50 ms of silence before a text: the stream starts at the sound.
+    const QString text = u"请立即撤离"_s;
+    QString error;
+    qint64 made = -1;
+    qint64 all = 0;
+    const SpeechEngine::Sink firstSound = [&made, &all](const qint16* s, int count) {
+        for (int i = 0; i < count; ++i, ++all)
+            if (made < 0 && std::abs(int(s[i])) >= 300)
+                made = all;
+        return true;
+    };
+    QVERIFY2(SpeechEngine::speak(text, firstSound, &error), qPrintable(error));
+    QVERIFY2(made > SpeechEngine::kSampleRate / 50, "the voice no longer opens with silence");
+    QElapsedTimer since;
+    since.start();
+    auto stream = SpeechStream::start(SpeechStream::Plan::speech(text, false, 2, 500), &error);
+    QVERIFY2(stream, qPrintable(error));
+    StreamReader reader(stream->url());
+    QVERIFY(reader.read(1LL << 30, since));
+    const QList<qint16> got =
+        WavData::readMono(WavData::header(SpeechEngine::kSampleRate, 1, reader.bytes.size() - 44) +
+                              reader.bytes.mid(44),
+                          SpeechEngine::kSampleRate);
+    qsizetype first = 0;
+    while (first < got.size() && std::abs(int(got[first])) < 300)
+        ++first;
+    qInfo("the voice's first sound: %lld ms into its speech, %lld ms into the stream",
+          made * 1000 / SpeechEngine::kSampleRate,
+          qint64(first) * 1000 / SpeechEngine::kSampleRate);
+    QVERIFY2(first <= SpeechEngine::kSampleRate / 100, qPrintable(QString::number(first)));
+    // Nothing else is cut: the rest of it, the pause, and the second time whole.
+    const qint64 expected = (all - made + first) + SpeechEngine::kSampleRate / 2 + all;
+    QVERIFY2(std::abs(got.size() - expected) < SpeechEngine::kSampleRate / 10,
+             qPrintable(u"%1 samples, not %2"_s.arg(got.size()).arg(expected)));
 }
 
 void TestSpeech::endlessStreamEndsAtStop()
