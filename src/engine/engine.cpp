@@ -43,7 +43,10 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     if (!m_player)
         m_player = (m_mpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions)).get();
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
-    m_record = std::make_unique<PlayRecord>(dir, [clock = m_env.clock] { return clock->nowMs(); });
+    // Each entry carries the second it belongs to, also when seconds are handled in a burst.
+    m_record = std::make_unique<PlayRecord>(dir, [this, clock = m_env.clock] {
+        return m_timers ? m_timers->momentMs() : clock->nowMs();
+    });
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
     // The output of every item, its volume, and the lead of the seconds for a broadcast.
     m_output = std::make_unique<OutputRouter>(dir);

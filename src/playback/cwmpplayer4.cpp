@@ -212,6 +212,8 @@ void CWMPPlayer4::markClosed()
     ++m_loadTag;
     m_currentEntry = -1;
     m_entryStarted = false;
+    m_heardTold = false;
+    m_firstPos = -1.0;
     dropQueued();
     m_timePos = 0.0;
     m_duration = 0.0;
@@ -236,6 +238,8 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     m_loadSent = false;
     m_currentEntry = -1;
     m_entryStarted = false;
+    m_heardTold = false;
+    m_firstPos = -1.0;
     dropQueued();
     m_timePos = 0.0;
     m_duration = 0.0;
@@ -345,6 +349,7 @@ void CWMPPlayer4::load(const QString& url, double startSecs)
     m_loadStartSecs = qMax(0.0, startSecs);
     applyRoute();
     int pause = m_autoStart ? 0 : 1;
+    m_pauseAsked = !m_autoStart;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray target = url.toUtf8();
     const QByteArray options =
@@ -393,6 +398,27 @@ QString CWMPPlayer4::mpvFailureText(int error)
     }
 }
 
+// The first report of an entry comes once it is decoded, also while it is held paused; the
+// position moves from there only while its sound is being played out. While paused, each
+// report is where it starts from.
+void CWMPPlayer4::positionReported()
+{
+    if (!m_open || m_heardTold || m_timePos <= 0.0)
+        return;
+    if (m_firstPos < 0.0 || m_pauseAsked || m_paused)
+        m_firstPos = m_timePos;
+    else if (m_timePos > m_firstPos)
+        tellHeard();
+}
+
+void CWMPPlayer4::tellHeard()
+{
+    if (m_heardTold)
+        return;
+    m_heardTold = true;
+    itemHeard();
+}
+
 void CWMPPlayer4::finishItem(bool failed, const QString& reason)
 {
     m_failure = failed ? reason : QString();
@@ -438,6 +464,7 @@ void CWMPPlayer4::setPaused(bool paused)
     if (!m_mpv || !m_open)
         return;
     int flag = paused ? 1 : 0;
+    m_pauseAsked = paused;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
@@ -523,6 +550,7 @@ void CWMPPlayer4::rerouteCurrent()
     ++m_loadTag;
     m_currentEntry = -1;
     m_entryStarted = false;
+    m_firstPos = -1.0;
     dropQueued();
     load(m_url, at);
 }

@@ -37,6 +37,7 @@ public:
     double heardPosition() const override;
     QString failureReason() const override { return m_failure; }
     int playState() const override;
+    bool tellsHeard() const override { return true; }
 
     // The player's own transport controls.
     bool isOpen() const { return m_open; }
@@ -103,6 +104,9 @@ private:
     void dropQueued();
     void setGapless(bool on);
     void finishItem(bool failed, const QString& reason = {});
+    // A position report of the open item: its sound goes out once the position moves.
+    void positionReported();
+    void tellHeard();
     // Nothing is open any more: no position, no length, no item's events awaited.
     void markClosed();
     static QString mpvFailureText(int error);
@@ -127,10 +131,13 @@ private:
     QString m_queuedUrl;             // queued behind the open item, or empty
     std::int64_t m_queuedEntry = -1; // its playlist entry, once the core has answered
     bool m_gapless = false;          // gapless-audio as the core was last told
+    bool m_heardTold = false;        // the open item's sound has gone out and was told
+    double m_firstPos = -1.0;        // the first position the current entry reported, or -1
     double m_timePos = 0.0;
     QElapsedTimer m_timePosAt; // when m_timePos was told
     double m_duration = 0.0;
     bool m_paused = false;
+    bool m_pauseAsked = false; // what the core was last told, ahead of its report
     std::int64_t m_videoTrack = 0;
 
     std::function<AudioRoute()> m_routeProvider;

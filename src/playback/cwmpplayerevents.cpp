@@ -66,7 +66,12 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             m_currentEntry = end->playlist_insert_id;
             m_entryStarted = m_currentEntry == m_lastStarted;
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_queuedEntry != -1) {
-            // The queued item goes on without a gap and is the open item now.
+            // The queued item goes on without a gap and is the open item now; its sound
+            // follows at once, and the end says so.
+            if (m_entryStarted)
+                tellHeard();
+            m_heardTold = true;
+            m_firstPos = -1.0;
             m_currentEntry = m_queuedEntry;
             m_entryStarted = m_currentEntry == m_lastStarted;
             m_url = m_queuedUrl;
@@ -84,6 +89,9 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             if (end->reason == MPV_END_FILE_REASON_EOF ||
                 end->reason == MPV_END_FILE_REASON_ERROR) {
                 const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+                // An item shorter than the reports' interval played to its end unseen.
+                if (!failed && m_entryStarted)
+                    tellHeard();
                 finishItem(failed, failed ? mpvFailureText(end->error) : QString());
             } else {
                 m_open = false;
@@ -105,6 +113,8 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             // Unavailable (idle, ended, failed) reads as no position.
             m_timePos = isDouble ? *static_cast<double*>(prop->data) : 0.0;
             m_timePosAt.start();
+            if (isDouble)
+                positionReported();
             emit positionChanged(currentPosition());
         } else if (event.reply_userdata == Duration) {
             m_duration = isDouble ? *static_cast<double*>(prop->data) : 0.0;

@@ -11,7 +11,11 @@
 // by itself: played to its end, or given up because it cannot be played. An item replaced
 // by the next or closed ends without a call. An item queued behind the open one (queueNext)
 // follows it without a gap: the open one then ends as FinishedIntoNext, and the queued one
-// is the open item from then on.
+// is the open item from then on. A player that can tell when an item's sound first goes out
+// (tellsHeard()) calls the heard handler once for every item handed over, when its position
+// first moves (for an item opened paused: once it has been let go), and at the latest before
+// an item that played to its end is reported; an item replaced or closed before any of its
+// sound went out is never told.
 class MediaPlayer
 {
 public:
@@ -22,6 +26,7 @@ public:
         FinishedIntoNext
     };
     using ItemEndHandler = std::function<void(ItemEnd)>;
+    using ItemHeardHandler = std::function<void()>;
 
     virtual ~MediaPlayer() = default;
 
@@ -44,6 +49,9 @@ public:
     virtual void setPaused(bool paused) = 0;
 
     void setItemEndHandler(ItemEndHandler handler) { m_itemEnd = std::move(handler); }
+    void setItemHeardHandler(ItemHeardHandler handler) { m_itemHeard = std::move(handler); }
+    // True when the heard handler is called; false for a player that cannot tell.
+    virtual bool tellsHeard() const { return false; }
     // Why the last item that ended as failed could not be played, in words for the user;
     // empty when the player does not say.
     virtual QString failureReason() const { return {}; }
@@ -54,7 +62,13 @@ protected:
         if (m_itemEnd)
             m_itemEnd(how);
     }
+    void itemHeard()
+    {
+        if (m_itemHeard)
+            m_itemHeard();
+    }
 
 private:
     ItemEndHandler m_itemEnd;
+    ItemHeardHandler m_itemHeard;
 };

@@ -59,10 +59,15 @@ bool PlayRecord::parseLine(const QString& line, Entry* entry)
     return true;
 }
 
+qint64 PlayRecord::nowMs() const
+{
+    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void PlayRecord::add(const QString& kind, const QString& task, const QString& detail, qint64 atMs)
 {
     if (atMs < 0)
-        atMs = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+        atMs = nowMs();
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(atMs);
     const Entry entry{at.toString(u"yyyy-MM-dd HH:mm:ss"_s), kind, task, detail, m_host};
     qCInfo(lcRecord, "%s task=\"%s\" %s", qPrintable(entry.kind), qPrintable(field(task)),

@@ -57,6 +57,8 @@ public:
     static QString fileName() { return QStringLiteral("播放记录.log"); }
     QString path() const;
 
+    // The moment an entry added now is stamped with (ms since the epoch).
+    qint64 nowMs() const;
     // Records one entry at the moment `atMs` (ms since the epoch; -1: now).
     void add(const QString& kind, const QString& task = {}, const QString& detail = {},
              qint64 atMs = -1);

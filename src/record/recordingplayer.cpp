@@ -7,7 +7,16 @@ using namespace Qt::Literals::StringLiterals;
 RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
     : m_player(player), m_record(record)
 {
+    m_player.setItemHeardHandler([this] {
+        if (m_unheard) {
+            m_record.add(PlayRecord::ItemPlayed, m_unheard->task, m_unheard->text, m_unheard->atMs);
+            m_unheard.reset();
+        }
+        itemHeard();
+    });
     m_player.setItemEndHandler([this](ItemEnd how) {
+        // A player that tells is heard before its end: what it did not tell was not heard.
+        m_unheard.reset();
         if (how == ItemEnd::Failed && !m_heldBack.isEmpty()) {
             // Opened ahead of its task's start and failed before it: playback opens it again
             // at the start, where the failure is recorded, once and after the start.
@@ -28,6 +37,15 @@ RecordingPlayer::RecordingPlayer(MediaPlayer& player, PlayRecord& record)
 RecordingPlayer::~RecordingPlayer()
 {
     m_player.setItemEndHandler({});
+    m_player.setItemHeardHandler({});
+}
+
+void RecordingPlayer::letGo(const QString& text)
+{
+    if (m_player.tellsHeard())
+        m_unheard = Unheard{m_task, text, m_record.nowMs()};
+    else
+        m_record.add(PlayRecord::ItemPlayed, m_task, text);
 }
 
 void RecordingPlayer::open(const QString& url, double startSecs)
@@ -35,9 +53,10 @@ void RecordingPlayer::open(const QString& url, double startSecs)
     m_item = url;
     m_queued.clear();
     const QString text = startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url;
+    m_unheard.reset();
     if (m_autoStart) {
         m_heldBack.clear();
-        m_record.add(PlayRecord::ItemPlayed, m_task, text);
+        letGo(text);
     } else {
         m_heldBack = text;
     }
@@ -52,10 +71,8 @@ void RecordingPlayer::setAutoStart(bool on)
 
 void RecordingPlayer::setPaused(bool paused)
 {
-    if (!paused && !m_heldBack.isEmpty()) {
-        m_record.add(PlayRecord::ItemPlayed, m_task, m_heldBack);
-        m_heldBack.clear();
-    }
+    if (!paused && !m_heldBack.isEmpty())
+        letGo(std::exchange(m_heldBack, QString()));
     m_player.setPaused(paused);
 }
 
@@ -63,5 +80,6 @@ void RecordingPlayer::close()
 {
     m_heldBack.clear();
     m_queued.clear();
+    m_unheard.reset();
     m_player.close();
 }

@@ -86,8 +86,11 @@ void SchedulerTimers::runDueSeconds()
         m_guard.handled(s);
         if (!m_guard.takeWallTime(s + toLocalMoment(s).utcOffsetSecs))
             continue;
-        if (m_second)
+        if (m_second) {
+            m_handing = s;
             m_second(s, takeUp);
+            m_handing = -1;
+        }
         takeUp = false;
     }
     if (m_secondsOn)

@@ -44,6 +44,11 @@ public:
     int leadMs() const { return m_leadMs; }
     bool secondsRunning() const { return m_secondsOn; }
 
+    // The moment what is done now belongs to: while a second is handed over, the start of
+    // that second (also when several are handed over at once, after a stall or a step of the
+    // clock smaller than a jump); otherwise the wall clock. The play record's stamps.
+    qint64 momentMs() const { return m_handing >= 0 ? m_handing * 1000 : m_clock.nowMs(); }
+
     const Clock& clock() const { return m_clock; }
     const SecondGuard& guard() const { return m_guard; }
 
@@ -62,4 +67,5 @@ private:
     AheadHandler m_ahead;
     bool m_secondsOn = false;
     bool m_takeUpNext = false;
+    qint64 m_handing = -1; // the second being handed over, or -1
 };

@@ -67,8 +67,10 @@ void TestPlayRecordView::morningIsRecordedAndShown()
             return e.kind == PlayRecord::ItemGivenUp && e.task == task;
         });
     };
-    timers.advanceTo(at(8, 0, 1));
     // The player says so in its own time: a line it cannot play is given up and recorded.
+    timers.advanceTo(at(7, 30, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(given(u"早操"_s), 10000);
+    timers.advanceTo(at(8, 0, 1));
     QTRY_VERIFY_WITH_TIMEOUT(given(u"升旗"_s), 10000);
     timers.advanceTo(at(8, 16));
 
@@ -84,7 +86,9 @@ void TestPlayRecordView::morningIsRecordedAndShown()
             return e.kind == kind && e.task == task && e.detail.contains(detail);
         });
     };
-    QVERIFY(has(PlayRecord::ItemPlayed, u"早操"_s, u"missing-march.mp3"_s));
+    // Given up, never heard: no line says it was played.
+    QVERIFY(has(PlayRecord::ItemGivenUp, u"早操"_s, u"missing-march.mp3"_s));
+    QVERIFY(!has(PlayRecord::ItemPlayed, u"早操"_s, u"missing-march.mp3"_s));
     QVERIFY(has(PlayRecord::ItemGivenUp, u"升旗"_s, u"missing-anthem.mp3"_s));
     QVERIFY(has(PlayRecord::TaskStart, u"升旗"_s, u"顺序播放 音量 50000"_s));
 

@@ -25,6 +25,10 @@ public:
     // How long an opened line reports no position yet (only "opening"), as the real player
     // does for some 20 ms.
     qint64 openingMs = 0;
+    // Tells when an item is heard, as the real player does: at a settle() once the item is
+    // past its opening and let go (or at its end at the latest).
+    bool reportsHeard = false;
+    bool tellsHeard() const override { return reportsHeard; }
 
     void close() override
     {
@@ -41,6 +45,8 @@ public:
         m_open = true;
         m_startedMs = m_clock.nowMs() - static_cast<qint64>(startSecs * 1000);
         m_openedMs = m_clock.nowMs();
+        m_heard = false;
+        m_held = !autoStart;
     }
     // The wall clock was set by deltaMs: what plays goes on where it was.
     void wallClockStepped(qint64 deltaMs)
@@ -62,6 +68,7 @@ public:
         // A paused item is held at its start: it plays from the moment it is let go.
         if (!paused && m_open && !autoStart)
             m_startedMs = m_clock.nowMs();
+        m_held = paused;
         autoStart = !paused;
         unpaused << m_clock.nowMs();
     }
@@ -71,8 +78,14 @@ public:
     {
         while (m_open && !silent) {
             const bool known = lengthMs.contains(m_url);
-            if (known && elapsed() < lengthMs.value(m_url))
+            const bool opening = m_clock.nowMs() - m_openedMs < openingMs;
+            if (known && elapsed() < lengthMs.value(m_url)) {
+                if (!opening && !m_held)
+                    tellHeard();
                 return;
+            }
+            if (known)
+                tellHeard();
             m_open = false;
             itemEnded(known ? ItemEnd::Finished : ItemEnd::Failed);
         }
@@ -80,9 +93,18 @@ public:
 
 private:
     qint64 elapsed() const { return m_clock.nowMs() - m_startedMs; }
+    void tellHeard()
+    {
+        if (reportsHeard && !m_heard) {
+            m_heard = true;
+            itemHeard();
+        }
+    }
     const SimulatedClock& m_clock;
     QString m_url;
     bool m_open = false;
     qint64 m_startedMs = 0;
     qint64 m_openedMs = 0;
+    bool m_heard = false;
+    bool m_held = false; // opened paused and not let go yet
 };

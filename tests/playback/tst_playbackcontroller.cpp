@@ -218,6 +218,81 @@ private slots:
                  qPrintable(QString::number(player.openedFromSecs.at(4))));
     }
 
+    // The same burst in the record: every entry carries the second it belongs to, not the
+    // moment it was written, and of the items handed over in the burst only the one still
+    // open when it is over is heard and recorded, when the player says it is heard.
+    void recordOfABurstTellsWhatWasHeard_data()
+    {
+        QTest::addColumn<bool>("step");
+        QTest::addColumn<QString>("resumedFrom");
+        QTest::newRow("two-minute forward step") << true << u"9.0"_s;
+        QTest::newRow("program stalled two minutes") << false << u"129.0"_s;
+    }
+    void recordOfABurstTellsWhatWasHeard()
+    {
+        QFETCH(bool, step);
+        QFETCH(QString, resumedFrom);
+        QTemporaryDir dir;
+        const auto at = [](const char* local) {
+            return QDateTime::fromString(QString::fromLatin1(local), u"yyyy-MM-dd HH:mm:ss"_s)
+                .toMSecsSinceEpoch();
+        };
+        SimulatedClock clock(at("2024-05-01 09:59:40"));
+        ManualTimerFacility base(clock);
+        SchedulerTimers timers(clock, base);
+        ScriptedPlayer player(clock);
+        player.openingMs = 20;
+        player.reportsHeard = true;
+        player.lengthMs = {{kX, 30 * kMinute}, {kY, kMinute}, {kZ, kMinute}};
+        QVERIFY(WritePlaylist(dir.path(), u"音乐"_s, {kX}));
+        QVERIFY(WritePlaylist(dir.path(), u"甲"_s, {kY}));
+        QVERIFY(WritePlaylist(dir.path(), u"乙"_s, {kZ}));
+        PlayRecord record(dir.path(), [&timers] { return timers.momentMs(); });
+        RecordingPlayer recording(player, record);
+        PlaybackController controller(recording, timers, dir.path(), {[](qint64) {}, {}});
+        PlaybackPortAdapter adapter(controller, recording);
+        RecordingPort port(adapter, record, &recording);
+        TaskTable tasks;
+        tasks.assign(
+            {{u"音乐"_s, u"09:00:00"_s, u"21:00:00"_s, u"30000"_s, u"每天"_s, kSequential, {}},
+             {u"甲"_s, u"10:00:00"_s, u"10:00:30"_s, u"30000"_s, u"每天"_s, kSequential, {}},
+             {u"乙"_s, u"10:01:00"_s, u"10:01:30"_s, u"30000"_s, u"每天"_s, kSequential, {}}});
+        HolidayTable holidays;
+        WallClockRig::NoOptions form;
+        WallClockRig::NoPowerOff power;
+        Scheduler scheduler(timers, tasks, holidays, form, port, power);
+        const auto lines = [&dir] {
+            QStringList out;
+            const QList<PlayRecord::Entry> entries = PlayRecord::read(dir.path());
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+                const bool item = it->kind == PlayRecord::ItemPlayed;
+                out << it->time.mid(11) + u' ' + it->kind + u' ' + it->task +
+                           (item ? u' ' + it->detail : QString());
+            }
+            return out;
+        };
+        scheduler.start();
+        base.advanceTo(at("2024-05-01 09:59:50"));
+        player.settle();
+        QCOMPARE(lines(), (QStringList{u"09:59:41 开始 音乐"_s, u"09:59:41 播放 音乐 "_s + kX}));
+        if (step) {
+            base.stepWallClock(2 * kMinute);
+            player.wallClockStepped(2 * kMinute);
+        } else {
+            clock.setNowMs(clock.nowMs() + 2 * kMinute);
+        }
+        // The burst, in one instant; the player has told nothing since.
+        base.advanceBy(1500);
+        const QStringList burst{u"10:00:00 开始 甲"_s,   u"10:00:30 停止 甲"_s,
+                                u"10:00:30 继续 音乐"_s, u"10:01:00 开始 乙"_s,
+                                u"10:01:30 停止 乙"_s,   u"10:01:30 继续 音乐"_s};
+        QCOMPARE(lines().mid(2), burst);
+        QCOMPARE(player.opened.size(), 5);
+        player.settle();
+        QCOMPARE(lines().mid(2),
+                 burst + QStringList{u"10:01:30 播放 音乐 %1 (从 %2 秒处)"_s.arg(kX, resumedFrom)});
+    }
+
     // A first line that cannot be played, opened ahead of its start, is given up once in the
     // record, after the task's start.
     void lineGivenUpOnceAfterItsStart()

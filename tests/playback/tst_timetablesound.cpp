@@ -8,8 +8,11 @@
 #include "playbackportadapter.h"
 #include "playerwarmup.h"
 #include "playlist.h"
+#include "playrecord.h"
 #include "poweroffrequester.h"
 #include "qttimerfacility.h"
+#include "recordingplayer.h"
+#include "recordingport.h"
 #include "scheduler.h"
 #include "schedulerformstate.h"
 #include "schedulertimers.h"
@@ -21,9 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,6 +345,75 @@ private slots:
                  qPrintable(QString::number(heard - changed)));
         QVERIFY(std::abs(hertz(heard + 0.2, heard + 0.8) - 880) < 15);
         controller.StopPlayback();
+    }
+
+    // The program stalls for some 2.5 s: seconds s+1 (music starts) and s+2 (a bell
+    // interrupts it) are handled at once at s+3. The record stamps each entry with its
+    // second; the music's item, handed over and replaced in that instant, is never heard and
+    // never recorded; the bell's is recorded once it is heard, not when it was handed over.
+    void recordOfAStallTellsWhatWasHeard()
+    {
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"乐曲.wav"_s), 3.0, 440));
+        QVERIFY(WritePlaylist(m_dir.path(), u"乐曲"_s, {m_dir.filePath(u"乐曲.wav"_s)}));
+        QVERIFY(WritePlaylist(m_dir.path(), u"铃"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        const qint64 s = nowMs() / 1000 + 2;
+        const auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        TaskTable tasks;
+        tasks.assign({
+            {u"乐曲"_s, at(s + 1), at(s + 8), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"铃"_s, at(s + 2), at(s + 6), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        QTemporaryDir recordDir;
+        WallClockRig::Surroundings around;
+        PlayRecord record(recordDir.path(), [&around] { return around.timers.momentMs(); });
+        CWMPPlayer4 player({PlayerBackend::SoundServer});
+        RecordingPlayer recording(player, record);
+        PlaybackController controller(recording, around.timers, m_dir.path());
+        PlaybackPortAdapter adapter(controller, recording);
+        RecordingPort port(adapter, record, &recording);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
+        const auto lines = [&recordDir, s] {
+            QStringList out;
+            const QList<PlayRecord::Entry> entries = PlayRecord::read(recordDir.path());
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+                out << QString::number(QDateTime::fromString(it->time, u"yyyy-MM-dd HH:mm:ss"_s)
+                                           .toSecsSinceEpoch() -
+                                       s) +
+                           u' ' + it->kind + u' ' + it->task +
+                           (it->kind == PlayRecord::ItemPlayed ? u' ' + it->detail.section(u'/', -1)
+                                                               : QString());
+            return out;
+        };
+        QStringList afterBurst;
+        bool handedOver = false;
+        scheduler.setSecondListener([&](qint64 handled) {
+            if (handled == s) {
+                // The stall itself, the fault under test: the thread does nothing for 2.5 s.
+                std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                    std::chrono::milliseconds(s * 1000 + 2500)));
+            } else if (handled >= s + 2 && !handedOver) {
+                handedOver = true;
+                afterBurst = lines();
+            }
+        });
+        scheduler.start();
+        QTRY_VERIFY_WITH_TIMEOUT(handedOver, 10000);
+        const QStringList burst{u"1 开始 乐曲"_s, u"2 开始 铃"_s};
+        QCOMPARE(afterBurst, burst);
+        QTRY_VERIFY2_WITH_TIMEOUT(lines().size() > 2, "the bell is never recorded as heard", 5000);
+        QCOMPARE(lines(), burst + QStringList{u"2 播放 铃 bell.wav"_s});
+        waitRecorded(s + 4.5);
+        controller.StopPlayback();
+        // Nothing during the stall, the bell after it, and nothing of the music before the
+        // bell's end.
+        QCOMPARE(onset(s + 0.5, s + 2.9), -1.0);
+        const double bell = onset(s + 2.9, s + 4);
+        qInfo("bell heard %.0f ms after the burst began", (bell - s - 3) * 1000);
+        QVERIFY2(bell > 0 && bell < s + 3.3, qPrintable(QString::number(bell - s)));
+        const double pitch = hertz(bell + 0.1, bell + 0.8);
+        QVERIFY2(std::abs(pitch - 880) < 15, qPrintable(QString::number(pitch)));
     }
 
     // A line whose open never returns (a FIFO nobody writes) is given up after the bound all
