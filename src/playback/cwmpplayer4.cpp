@@ -90,6 +90,10 @@ CWMPPlayer4::CWMPPlayer4(const PlayerOptions& options, QObject* parent)
     m_probes->player = this;
     if (!m_options.probe)
         m_options.probe = probeLocalPath;
+    m_stallWatch.setSingleShot(true);
+    m_stallWatch.setTimerType(Qt::PreciseTimer);
+    m_stallWatch.setInterval(static_cast<int>(m_options.networkTimeoutSecs * 1000));
+    connect(&m_stallWatch, &QTimer::timeout, this, &CWMPPlayer4::onStalled);
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     // The audio output may fall back to ALSA, whose failures would otherwise be printed.
@@ -209,6 +213,7 @@ void CWMPPlayer4::markClosed()
 {
     m_open = false;
     m_loadSent = false;
+    m_stallWatch.stop();
     ++m_loadTag;
     m_currentEntry = -1;
     m_entryStarted = false;
@@ -359,6 +364,28 @@ void CWMPPlayer4::load(const QString& url, double startSecs)
     const char* const plain[] = {"loadfile", target.constData(), "replace", nullptr};
     m_loadSent = true;
     command(options.isEmpty() ? plain : withStart, m_loadTag);
+    watchProgress();
+}
+
+void CWMPPlayer4::watchProgress()
+{
+    if (m_open && m_loadSent && !m_pauseAsked)
+        m_stallWatch.start();
+    else
+        m_stallWatch.stop();
+}
+
+// Nothing came of the open item for the whole bound while it was to play: its reads hang
+// (a share that stopped answering, a FIFO whose writer stopped), so the core would wait
+// without end. It is stopped there (a read the core can break off) and ends as failed.
+void CWMPPlayer4::onStalled()
+{
+    if (!m_open || !m_loadSent || m_pauseAsked)
+        return;
+    static const char* const stop[] = {"stop", nullptr};
+    command(stop);
+    finishItem(true, QStringLiteral("%1 秒内没有读到数据（文件所在的网络文件夹或管道可能没有响应）")
+                         .arg(m_options.networkTimeoutSecs));
 }
 
 // The item handed over with tag cannot be played: it ends as failed, once.
@@ -403,6 +430,7 @@ QString CWMPPlayer4::mpvFailureText(int error)
 // report is where it starts from.
 void CWMPPlayer4::positionReported()
 {
+    watchProgress();
     if (!m_open || m_heardTold || m_timePos <= 0.0)
         return;
     if (m_firstPos < 0.0 || m_pauseAsked || m_paused)
@@ -466,6 +494,7 @@ void CWMPPlayer4::setPaused(bool paused)
     int flag = paused ? 1 : 0;
     m_pauseAsked = paused;
     mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    watchProgress();
 }
 
 void CWMPPlayer4::seek(double secs)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -107,6 +108,10 @@ private:
     // A position report of the open item: its sound goes out once the position moves.
     void positionReported();
     void tellHeard();
+    // The open item is watched while it plays: when no position comes for the bound of the
+    // network timeout (a file whose reads hang after its first bytes), it is given up.
+    void watchProgress();
+    void onStalled();
     // Nothing is open any more: no position, no length, no item's events awaited.
     void markClosed();
     static QString mpvFailureText(int error);
@@ -138,6 +143,7 @@ private:
     double m_duration = 0.0;
     bool m_paused = false;
     bool m_pauseAsked = false; // what the core was last told, ahead of its report
+    QTimer m_stallWatch;
     std::int64_t m_videoTrack = 0;
 
     std::function<AudioRoute()> m_routeProvider;

@@ -96,6 +96,7 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             } else {
                 m_open = false;
                 m_loadSent = false;
+                m_stallWatch.stop();
                 m_timePos = 0.0;
                 m_duration = 0.0;
                 emit stateChanged();

@@ -441,6 +441,69 @@ private slots:
         if (writer >= 0)
             ::close(writer);
     }
+
+    // A line whose reads hang after its first bytes (a share that stops answering in the
+    // middle of a file, a FIFO whose writer stalls): its writer gives a WAV header and some
+    // sound, then nothing, and keeps the FIFO open. What came is heard; the line is given up
+    // once nothing more has come for the bound all lines have, and the next line follows.
+    void lineStallingMidFileIsGivenUpWithinTheBound_data()
+    {
+        QTest::addColumn<double>("soundSecs");
+        QTest::newRow("header and some sound") << 2.0;
+        QTest::newRow("header only") << 0.0;
+    }
+    void lineStallingMidFileIsGivenUpWithinTheBound()
+    {
+        QFETCH(double, soundSecs);
+        const QString fifo = m_dir.filePath(u"停住.wav"_s);
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Opened for reading and writing, the FIFO takes the data at once and never ends
+        // while this end stays open: the player reads what was written, then waits.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(writer >= 0);
+        QVERIFY(::fcntl(writer, F_SETPIPE_SZ, 1024 * 1024) >= 1024 * 1024);
+        const auto u32 = [](quint32 v) {
+            return QByteArray(reinterpret_cast<const char*>(&v), 4);
+        };
+        const auto u16 = [](quint16 v) {
+            return QByteArray(reinterpret_cast<const char*>(&v), 2);
+        };
+        const quint32 claimed = 48000 * 4 * 10; // the header promises ten seconds
+        QByteArray data = "RIFF" + u32(36 + claimed) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
+                          u32(48000) + u32(48000 * 4) + u16(4) + u16(16) + "data" + u32(claimed);
+        const int frames = int(soundSecs * 48000);
+        for (int f = 0; f < frames; ++f) {
+            const qint16 v = qint16(16000 * std::sin(2 * M_PI * 440 * f / 48000.0));
+            data += QByteArray(reinterpret_cast<const char*>(&v), 2).repeated(2);
+        }
+        QCOMPARE(::write(writer, data.constData(), size_t(data.size())), ssize_t(data.size()));
+        QVERIFY(WritePlaylist(m_dir.path(), u"停住"_s, {fifo, m_dir.filePath(u"bell.wav"_s)}));
+        QtTimerFacility timers;
+        PlayerOptions options{PlayerBackend::SoundServer};
+        options.networkTimeoutSecs = 2.0;
+        CWMPPlayer4 player(options);
+        PlaybackController controller(player, timers, m_dir.path());
+        const double asked = nowMs() / 1000.0;
+        controller.playOccasion(1, u"停住"_s, u"顺序播放"_s, 65535);
+        waitRecorded(asked + 3.5 + soundSecs);
+        controller.StopPlayback();
+        ::close(writer);
+        // The bound runs from the last sound that came (or from the open, when none came).
+        double from = asked;
+        if (soundSecs > 0) {
+            const double first = onset(asked, asked + 1);
+            QVERIFY2(first > 0 && std::abs(hertz(first + 0.2, first + 0.8) - 440) < 15,
+                     "the sound that came is not heard");
+            from = onset(first, first + soundSecs + 1, false);
+            QVERIFY(from > 0);
+        }
+        const double heard = onset(from + 0.1, asked + 3.5 + soundSecs);
+        qInfo("next line heard %.0f ms after the bound", (heard - from - 2.0) * 1000);
+        QVERIFY2(heard >= from + 2.0 - 0.1 && heard < from + 2.4,
+                 qPrintable(QString::number(heard - from)));
+        QVERIFY(std::abs(hertz(heard + 0.2, heard + 0.8) - 880) < 15);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTimetableSound)
