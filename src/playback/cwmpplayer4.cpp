@@ -274,6 +274,7 @@ void CWMPPlayer4::dropQueued()
 {
     m_queuedUrl.clear();
     m_queuedEntry = -1;
+    m_queueProbed = false;
     setGapless(false);
 }
 
@@ -328,8 +329,20 @@ void CWMPPlayer4::onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QSt
         // Left to the caller, which opens it as usual when the open item ends.
         return;
     }
+    // The open item's own probe may answer later: its load replaces the core's playlist, so
+    // the queued item is appended after that load, never before it.
+    m_queueProbed = true;
+    if (m_loadSent)
+        appendQueued();
+}
+
+void CWMPPlayer4::appendQueued()
+{
+    if (!m_queueProbed || m_queuedUrl.isEmpty() || !m_route.pcmPath.isEmpty())
+        return;
+    m_queueProbed = false;
     setGapless(true);
-    const QByteArray target = url.toUtf8();
+    const QByteArray target = m_queuedUrl.toUtf8();
     const char* const append[] = {"loadfile", target.constData(), "append", nullptr};
     command(append, kQueueTag | m_loadTag);
 }
@@ -364,6 +377,7 @@ void CWMPPlayer4::load(const QString& url, double startSecs)
     const char* const plain[] = {"loadfile", target.constData(), "replace", nullptr};
     m_loadSent = true;
     command(options.isEmpty() ? plain : withStart, m_loadTag);
+    appendQueued();
     watchProgress();
 }
 

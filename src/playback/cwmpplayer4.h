@@ -102,6 +102,7 @@ private:
     void probeThen(const QString& path, std::function<void(LocalPathKind)> then);
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
     void onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QString& url);
+    void appendQueued();
     void dropQueued();
     void setGapless(bool on);
     void finishItem(bool failed, const QString& reason = {});
@@ -135,6 +136,7 @@ private:
     std::int64_t m_lastStarted = -1; // the entry the core began last
     QString m_queuedUrl;             // queued behind the open item, or empty
     std::int64_t m_queuedEntry = -1; // its playlist entry, once the core has answered
+    bool m_queueProbed = false;      // probed, waiting for the open item's load to be sent
     bool m_gapless = false;          // gapless-audio as the core was last told
     bool m_heardTold = false;        // the open item's sound has gone out and was told
     double m_firstPos = -1.0;        // the first position the current entry reported, or -1

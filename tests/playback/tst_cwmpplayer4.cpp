@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <mpv/client.h>
 
@@ -114,6 +115,59 @@ private slots:
         QCOMPARE(player.playState(), 2);
         player.setPaused(false);
         QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() > frozen + 0.1, 5000);
+    }
+
+    // The heard report: once an item's position moves, never for an item replaced in the
+    // same instant, and for an item opened paused only once it is let go.
+    void heardOnceItsSoundGoesOut()
+    {
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        QVERIFY(player.tellsHeard());
+        int heard = 0;
+        player.setItemHeardHandler([&] { ++heard; });
+        player.setAutoStart(true);
+        player.open(file(u"long.wav"_s), 0.0);
+        player.open(file(u"short.wav"_s), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentPosition(), 0.0, 5000); // short.wav, 1 s
+        QCOMPARE(heard, 1);
+        player.setAutoStart(false);
+        player.open(file(u"long.wav"_s), 3.0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentPosition() >= 3.0, 5000);
+        QVERIFY(!QTest::qWaitFor([&] { return heard > 1; }, 300));
+        player.setPaused(false);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 2, 5000);
+        QVERIFY(player.currentPosition() > 3.0);
+    }
+
+    // An item queued behind the open one follows it, also when the queued one's probe
+    // answers before the open one's (a slow lookup of the first path): the open item's load,
+    // which replaces the core's playlist, must not take the queued one away.
+    void queuedItemFollowsWhicheverProbeAnswersFirst_data()
+    {
+        QTest::addColumn<QString>("slow");
+        QTest::newRow("open item's probe slow") << u"short.wav"_s;
+        QTest::newRow("queued item's probe slow") << u"short.ogg"_s;
+    }
+    void queuedItemFollowsWhicheverProbeAnswersFirst()
+    {
+        QFETCH(QString, slow);
+        PlayerOptions options{PlayerBackend::NoOutput};
+        const QString slowPath = file(slow);
+        options.probe = [slowPath](const QString& path) {
+            if (path == slowPath) // a lookup that takes its time, on the probe's own thread
+                QThread::msleep(300);
+            return probeLocalPath(path);
+        };
+        CWMPPlayer4 player(options);
+        QList<MediaPlayer::ItemEnd> ends;
+        player.setItemEndHandler([&](MediaPlayer::ItemEnd how) { ends << how; });
+        player.setAutoStart(true);
+        player.open(file(u"short.wav"_s), 0.0);
+        player.queueNext(file(u"short.ogg"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 8000);
+        QCOMPARE(ends, (QList<MediaPlayer::ItemEnd>{MediaPlayer::ItemEnd::FinishedIntoNext,
+                                                    MediaPlayer::ItemEnd::Finished}));
     }
 
     void closeReadsZeroAtOnce()
