@@ -18,8 +18,10 @@
 #include "taskformvalues.h"
 #include "tasklistaccess.h"
 #include "tasktimecheck.h"
+#include "taskzones.h"
 #include "timetablepreview.h"
 #include "workdays.h"
+#include "zones.h"
 
 #include <QDir>
 #include <QFile>
@@ -862,25 +864,31 @@ QString tasksPage(const PageContext& c)
            filterLink(u"all"_s, u"所有"_s, filterKey) +
            u" <a class=\"button\" href=\"/tasks/edit\">添加任务</a></p>"_s;
     const QList<TaskRecord> rows = taskRows(c.backend.session());
+    const ZoneSet& zones = c.backend.session().zones();
+    const bool zoned = TaskZones::fieldShown(zones);
     QString body;
     for (int i = 0; i < rows.size(); ++i) {
         const TaskRecord& t = rows.at(i);
         if (!PassesFilter(filter, t.Time, t.Device, day))
             continue;
-        body += u"<tr><td>"_s + html(t.Name) + u"</td><td data-label=\"开始\">"_s + html(t.Time) +
-                u"</td><td data-label=\"结束\">"_s + html(t.Duration) +
-                u"</td><td data-label=\"音量\">"_s + html(t.Type) +
-                u"</td><td data-label=\"播放日期\">"_s + html(t.Device) +
-                u"</td><td data-label=\"播放方式\">"_s + html(t.Recurrence) +
-                u"</td><td class=\"row-actions\"><a href=\"/tasks/edit?pos="_s +
-                QString::number(i) + u"\">修改</a></td></tr>"_s;
+        body +=
+            u"<tr><td>"_s + html(t.Name) + u"</td><td data-label=\"开始\">"_s + html(t.Time) +
+            u"</td><td data-label=\"结束\">"_s + html(t.Duration) +
+            u"</td><td data-label=\"音量\">"_s + html(t.Type) +
+            u"</td><td data-label=\"播放日期\">"_s + html(t.Device) +
+            u"</td><td data-label=\"播放方式\">"_s + html(t.Recurrence) +
+            (zoned ? u"</td><td data-label=\"分区\">"_s + html(TaskZones::columnText(zones, t.Name))
+                   : QString()) +
+            u"</td><td class=\"row-actions\"><a href=\"/tasks/edit?pos="_s + QString::number(i) +
+            u"\">修改</a></td></tr>"_s;
     }
     if (body.isEmpty())
         return out + u"<p class=\"empty\">没有任务。</p>"_s;
     return out +
            u"<table class=\"tasks\"><thead><tr><th>任务名称</th><th>开始时间</th><th>结束时间</th>"
-           u"<th>音量</th><th>播放日期</th><th>播放方式</th><th></th></tr></thead><tbody>"_s +
-           body + u"</tbody></table>"_s;
+           u"<th>音量</th><th>播放日期</th><th>播放方式</th>"_s +
+           (zoned ? u"<th>分区</th>"_s : QString()) + u"<th></th></tr></thead><tbody>"_s + body +
+           u"</tbody></table>"_s;
 }
 
 struct TaskFormState
@@ -889,7 +897,11 @@ struct TaskFormState
     TaskRecord shown;  // the task as the form was opened on it
     TaskFormValues values;
     QStringList playlist;
-    QString question; // an end before the start: asked
+    // 播放分区: the boxes ticked (全校 or zones), and those ticked when the form was opened.
+    QStringList zoneBoxes;
+    QStringList zoneBoxesOpened;
+    bool zonesNoneLeft = false; // the task's named zones are all gone
+    QString question;           // an end before the start: asked
     QString error;
 };
 
@@ -951,6 +963,25 @@ QString taskForm(const PageContext& c, const TaskFormState& st)
     for (const QStringView m : {TaskForm::Sequential, TaskForm::Loop, TaskForm::Random})
         out += option(m.toString(), m.toString(), v.playModeLabel == m);
     out += u"</select></label>"_s;
+    const ZoneSet& zones = c.backend.session().zones();
+    if (TaskZones::fieldShown(zones)) {
+        out += u"<fieldset class=\"zone-choice\" id=\"zone-choice\"><legend>播放分区</legend>"_s;
+        auto box = [&st](const QString& name) -> QString {
+            return u"<label class=\"inline\"><input type=\"checkbox\" name=\"zones\" value=\""_s +
+                   html(name) + u'"' + (st.zoneBoxes.contains(name) ? u" checked"_s : QString()) +
+                   u"> "_s + html(name) + u"</label>"_s;
+        };
+        out += box(TaskZones::wholeCampusText());
+        for (const Zone& zone : zones.zones())
+            out += box(zone.name);
+        if (st.zonesNoneLeft)
+            out += u"<p class=\"hint\">"_s + html(TaskZones::noneLeftText()) + u"</p>"_s;
+        out += u"<p class=\"hint\">不选分区即为全校。</p>"_s;
+        for (const QString& name : st.zoneBoxesOpened)
+            out +=
+                u"<input type=\"hidden\" name=\"zones-opened\" value=\""_s + html(name) + u"\">"_s;
+        out += u"</fieldset>"_s;
+    }
     out +=
         u"<fieldset><legend>播放列表</legend><p class=\"hint\">媒体文件夹中的音频文件；勾选的文件按顺序播放。</p><div class=\"playlist\" id=\"playlist\" data-folder=\""_s +
         html(mediaFolder(c.dataDir)) + u"\">"_s;
@@ -1002,6 +1033,12 @@ QString editPage(const PageContext& c, QString* title)
         st.shown = rows.at(pos);
         st.values = TaskForm::valuesFromTask(st.shown, now);
         st.playlist = ReadPlaylist(c.dataDir, st.shown.Name);
+        const ZoneSet& zones = c.backend.session().zones();
+        st.zonesNoneLeft = TaskZones::coversNone(zones, st.shown.Name);
+        st.zoneBoxes = TaskZones::chosenZones(zones, st.shown.Name);
+        if (st.zoneBoxes.isEmpty() && !st.zonesNoneLeft)
+            st.zoneBoxes = {TaskZones::wholeCampusText()};
+        st.zoneBoxesOpened = st.zoneBoxes;
         *title = u"修改任务"_s;
     } else {
         st.values.start = st.values.end = st.values.date = now;
@@ -1009,6 +1046,7 @@ QString editPage(const PageContext& c, QString* title)
         st.values.playDate = TaskFormValues::PlayDate::EveryDay;
         st.values.playModeLabel = TaskForm::Sequential.toString();
         st.values.volume = u"50000"_s;
+        st.zoneBoxes = {TaskZones::wholeCampusText()};
         *title = u"添加任务"_s;
     }
     return taskForm(c, st);
@@ -1204,6 +1242,9 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
     v.start = timeOn(date, f.value(u"start"_s));
     v.end = timeOn(date, f.value(u"end"_s));
     st.playlist = f.value(u"item"_s).split(u'\n', Qt::SkipEmptyParts);
+    st.zoneBoxes = f.value(u"zones"_s).split(u'\n', Qt::SkipEmptyParts);
+    st.zoneBoxesOpened = f.value(u"zones-opened"_s).split(u'\n', Qt::SkipEmptyParts);
+    st.zonesNoneLeft = st.position >= 0 && TaskZones::coversNone(session.zones(), shown.Name);
 
     PageContext pc{c.dataDir, c.backend, c.csrf, {}, {}, {}, {}, {}};
     auto again = [&](const QString& error) {
@@ -1229,6 +1270,14 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
     for (const QString& item : st.playlist)
         if (item.size() > 4096 || item.contains(u'\r'))
             return again(u"播放列表中有无效的条目。"_s);
+    // Checked before anything is saved; written after the task, and for a task that was
+    // there only when the boxes were changed, so that what another program set for it stays.
+    QStringList chosenZones;
+    QString zoneProblem;
+    if (!TaskZones::parseChoice(session.zones(), st.zoneBoxes.join(u'\n'), &chosenZones,
+                                &zoneProblem))
+        return again(u"播放分区：%1。"_s.arg(zoneProblem));
+    const bool zonesChanged = st.position < 0 || st.zoneBoxes != st.zoneBoxesOpened;
 
     const TaskEditor::NameCheck nameCheck =
         st.position < 0 ? editor.checkNewName(v.name) : editor.checkChangedName(pos, v.name);
@@ -1259,9 +1308,20 @@ PostOutcome taskEdit(const QString& what, PostContext& c)
         st.position < 0 ? u"已添加任务“%1”。"_s.arg(row.Name) : u"已保存任务“%1”。"_s.arg(row.Name);
     if (r == TaskEditor::Result::PlaylistNotSaved)
         message = SaveFailureMessage(u"播放列表"_s, u"播放任务已保存，但播放列表没有改动。"_s);
+    bool zonesSaved = true;
+    if (zonesChanged) {
+        QString reason;
+        const DataSession::ZoneEdit z = editor.setTaskZones(row.Name, chosenZones, &reason);
+        zonesSaved = z == DataSession::ZoneEdit::Saved;
+        if (z == DataSession::ZoneEdit::NotSaved)
+            message +=
+                u' ' + SaveFailureMessage(u"播放分区"_s, u"播放任务已保存，但播放分区没有改动。"_s);
+        else if (z == DataSession::ZoneEdit::Refused)
+            message += u" 播放任务已保存，但播放分区没有改动：%1。"_s.arg(reason);
+    }
     if (!check.sameSecondNote.isEmpty() && !(timesKept && shown.Device == row.Device))
         message += u' ' + check.sameSecondNote;
-    return flashed("/tasks", message, r == TaskEditor::Result::Saved, true);
+    return flashed("/tasks", message, r == TaskEditor::Result::Saved && zonesSaved, true);
 }
 
 bool validDate(const QString& d)

@@ -208,8 +208,26 @@ function startCalendar() {
   });
 }
 
+// 播放分区 as the dialogs have it: 全校 or zones, never both; no zone left is 全校 again.
+function startZoneChoice() {
+  const box = document.getElementById('zone-choice');
+  if (!box) return;
+  const boxes = [...box.querySelectorAll('input[name="zones"]')];
+  const campus = boxes.find((b) => b.value === '全校');
+  box.addEventListener('change', (e) => {
+    const t = e.target;
+    if (!boxes.includes(t)) return;
+    if (t.checked) {
+      for (const b of boxes) if (b !== t && (t === campus || b === campus)) b.checked = false;
+    } else if (campus && !boxes.some((b) => b.checked)) {
+      campus.checked = true;
+    }
+  });
+}
+
 document.addEventListener('DOMContentLoaded', () => {
   if (document.body.dataset.page === '/') startOverview();
   startUpload();
   startCalendar();
+  startZoneChoice();
 });
