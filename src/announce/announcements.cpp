@@ -358,6 +358,8 @@ void Announcements::takeSpeakers()
     m_timetable.withdrawPrepared();
     if (m_hasHolder)
         m_timetable.interruptOccasion(m_holder.id);
+    for (const auto& [id, play] : m_zoned)
+        m_timetable.interruptOccasion(id);
     m_timetable.stopPlayback();
 }
 
@@ -368,12 +370,18 @@ void Announcements::giveSpeakersBack()
     m_holding = false;
     if (m_hasHolder)
         m_timetable.resumeOccasion(m_holder);
+    for (const auto& [id, play] : m_zoned)
+        m_timetable.resumeOccasion(play);
 }
 
 void Announcements::playOccasion(const OccasionPlay& play)
 {
-    m_holder = play;
-    m_hasHolder = true;
+    if (play.zones != kEveryZone)
+        m_zoned[play.id] = play;
+    else {
+        m_holder = play;
+        m_hasHolder = true;
+    }
     if (m_holding)
         return; // it gets the speakers when the announcement ends
     m_timetable.playOccasion(play);
@@ -381,8 +389,12 @@ void Announcements::playOccasion(const OccasionPlay& play)
 
 void Announcements::resumeOccasion(const OccasionPlay& play)
 {
-    m_holder = play;
-    m_hasHolder = true;
+    if (play.zones != kEveryZone)
+        m_zoned[play.id] = play;
+    else {
+        m_holder = play;
+        m_hasHolder = true;
+    }
     if (!m_holding)
         m_timetable.resumeOccasion(play);
 }
@@ -391,6 +403,7 @@ void Announcements::interruptOccasion(quint64 id)
 {
     if (m_hasHolder && m_holder.id == id)
         m_hasHolder = false;
+    m_zoned.erase(id);
     // While an announcement holds the speakers the occasion was cut already, its place kept.
     if (!m_holding)
         m_timetable.interruptOccasion(id);
@@ -400,12 +413,29 @@ void Announcements::forgetOccasion(quint64 id)
 {
     if (m_hasHolder && m_holder.id == id)
         m_hasHolder = false;
+    m_zoned.erase(id);
     m_timetable.forgetOccasion(id);
+}
+
+void Announcements::occasionZones(quint64 id, quint64 zones)
+{
+    if (const auto it = m_zoned.find(id); it != m_zoned.end())
+        it->second.zones = zones;
+    if (!m_holding)
+        m_timetable.occasionZones(id, zones);
+}
+
+void Announcements::stopOccasion(quint64 id)
+{
+    m_zoned.erase(id);
+    if (!m_holding)
+        m_timetable.stopOccasion(id);
 }
 
 void Announcements::stopPlayback()
 {
     m_hasHolder = false;
+    m_zoned.clear();
     if (!m_holding)
         m_timetable.stopPlayback();
 }
@@ -415,6 +445,7 @@ void Announcements::closePlayer()
     // The scheduled shutdown: an announcement ends with the rest; the emergency goes on, and
     // the power-off waits for it.
     m_hasHolder = false;
+    m_zoned.clear();
     if (announcing()) {
         player().close();
         finish(u"被定时关机停止"_s, {});

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class MediaPlayer;
@@ -85,6 +86,8 @@ public:
     void closePlayer() override;
     void prepareOccasion(const OccasionPlay& play) override;
     void withdrawPrepared() override;
+    void occasionZones(quint64 id, quint64 zones) override;
+    void stopOccasion(quint64 id) override;
 
     // The zones of a request as the record and the messages name them.
     static QString zonesText(const QStringList& zones);
@@ -119,4 +122,6 @@ private:
     // The occasion that holds the speakers by the scheduler, to be given them back.
     bool m_hasHolder = false;
     OccasionPlay m_holder;
+    // With zones, every occasion playing in its zones, to be given its zones back.
+    std::map<quint64, OccasionPlay> m_zoned;
 };

@@ -7,8 +7,8 @@
 #include "logindpoweroff.h"
 #include "nextaction.h"
 #include "outputrouter.h"
+#include "performances.h"
 #include "playbackcontroller.h"
-#include "playbackportadapter.h"
 #include "playerwarmup.h"
 #include "playrecord.h"
 #include "qttimerfacility.h"
@@ -17,6 +17,7 @@
 #include "scheduler.h"
 #include "schedulertimers.h"
 #include "systemvolume.h"
+#include "zonecover.h"
 #include "zonegroups.h"
 
 #include <QTimer>
@@ -24,6 +25,14 @@
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
+
+struct Engine::Performer
+{
+    std::unique_ptr<CWMPPlayer4> mpv;
+    std::unique_ptr<RecordingPlayer> recording;
+    std::unique_ptr<QtTimerFacility> timers;
+    std::unique_ptr<PlaybackController> controller;
+};
 
 Engine::Engine(EngineEnvironment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment))
@@ -51,7 +60,14 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     // The output of every item, its volume, and the lead of the seconds for a broadcast.
     m_output = std::make_unique<OutputRouter>(dir);
     if (m_mpv) {
-        m_mpv->setRouteProvider([this] { return m_output->route(); }, [this] { m_output->cut(); });
+        // With zones the window's performance is lane 0 of the feed, following its zones.
+        m_mpv->setRouteProvider(
+            [this] {
+                return m_port && m_port->zoned()
+                           ? m_output->routeLane(0, m_controller->openingTaskName())
+                           : m_output->route();
+            },
+            [this] { m_output->cut(); });
         m_mpv->setHeardSecsProvider([this] { return m_output->heardSecs(); });
         connect(m_output.get(), &OutputRouter::broadcastLost, m_mpv.get(),
                 &CWMPPlayer4::rerouteCurrent);
@@ -74,7 +90,22 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     // A task's playlist as the session loaded it: no file is read at the start second.
     m_controller->setPlaylistSource(
         [&session](const QString& taskName) { return session.playlist(taskName); });
-    m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+    Performances::Hooks performing;
+    performing.make = [this](int lane) {
+        Performer* p = makePerformer(lane);
+        return p ? Performances::Performer{p->controller.get(), p->recording.get()}
+                 : Performances::Performer{};
+    };
+    performing.setLaneZones = [this](int lane, quint64 zones) {
+        m_output->setLaneZones(lane, zones);
+    };
+    performing.setTask = [this](int lane, const QString& task) {
+        if (lane == 0)
+            m_recordingPlayer->setTask(task);
+        else if (lane <= int(m_performers.size()))
+            m_performers[size_t(lane - 1)]->recording->setTask(task);
+    };
+    m_port = std::make_unique<Performances>(*m_controller, *m_recordingPlayer, performing);
     // Announcements stand between the timetable and its playback: while one is on, what the
     // timetable plays is cut and kept, and given back after it.
     Announcements::Hooks announceHooks;
@@ -128,8 +159,12 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     // The zones' groups follow the zones and the broadcast's server; a start whose zones
     // have rooms that are not connected says which, in the record and the status bar.
     m_zoneGroups = std::make_unique<ZoneGroups>();
-    connect(m_output.get(), &OutputRouter::zonesChanged, this,
-            [this] { m_zoneGroups->setZones(m_output->zones()); });
+    connect(m_output.get(), &OutputRouter::zonesChanged, this, [this] {
+        m_zoneGroups->setZones(m_output->zones());
+        applyZones();
+    });
+    // Another output chosen: the zones apply to the broadcast only.
+    connect(m_output.get(), &OutputRouter::statusChanged, this, [this] { applyZones(); });
     connect(m_output.get(), &OutputRouter::itemRouted, this, [this](const QString& task) {
         if (task.isEmpty() || m_output->zones().isEmpty())
             return;
@@ -151,6 +186,54 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     });
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) { showNextAction(s); });
+}
+
+Engine::Performer* Engine::makePerformer(int lane)
+{
+    if (lane != int(m_performers.size()) + 1)
+        return nullptr;
+    auto p = std::make_unique<Performer>();
+    MediaPlayer* player = m_env.performerPlayer ? m_env.performerPlayer(lane) : nullptr;
+    if (!player && !m_env.player) {
+        PlayerOptions options = m_env.playerOptions;
+        options.backend = PlayerBackend::SoundServer;
+        p->mpv = std::make_unique<CWMPPlayer4>(options);
+        p->mpv->setRouteProvider(
+            [this, lane] {
+                return m_output->routeLane(
+                    lane, m_performers[size_t(lane - 1)]->controller->openingTaskName());
+            },
+            [this, lane] { m_output->cutLane(lane); });
+        p->mpv->setHeardSecsProvider([this, lane] { return m_output->laneHeardSecs(lane); });
+        player = p->mpv.get();
+    }
+    if (!player)
+        return nullptr;
+    p->recording = std::make_unique<RecordingPlayer>(*player, *m_record);
+    // Its own timers: the 3-second check of a player that reports nothing.
+    p->timers = std::make_unique<QtTimerFacility>();
+    PlaybackController::Hooks hooks;
+    hooks.setSystemVolume = [this, lane](qint64 v) {
+        m_output->setLaneVolume(lane, static_cast<int>(v));
+    };
+    p->controller =
+        std::make_unique<PlaybackController>(*p->recording, *p->timers, m_env.dataDir, hooks);
+    DataSession& session = *m_env.session;
+    p->controller->setPlaylistSource(
+        [&session](const QString& taskName) { return session.playlist(taskName); });
+    m_performers.push_back(std::move(p));
+    return m_performers.back().get();
+}
+
+void Engine::applyZones()
+{
+    const ZoneSet& zones = m_output->zones();
+    if (m_output->settings().kind != AudioOutputSettings::Kind::Broadcast || zones.isEmpty()) {
+        m_scheduler->setZones(0, {});
+        return;
+    }
+    m_scheduler->setZones(decidedZones(zones),
+                          [zones](const QString& task) { return zoneCover(zones, task); });
 }
 
 void Engine::showNextAction(qint64 nowSecs)
@@ -178,6 +261,7 @@ void Engine::start()
         m_env.session->followFolder(DataFolderWatcher::optionsFromEnvironment());
     m_output->load();
     m_zoneGroups->setZones(m_output->zones());
+    applyZones();
     if (m_output->settings().kind == AudioOutputSettings::Kind::Broadcast) {
         QString host;
         quint16 port = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 class Announcements;
 class LiveSound;
@@ -20,7 +21,7 @@ class MediaPlayer;
 class NextAction;
 class OutputRouter;
 class PlaybackController;
-class PlaybackPortAdapter;
+class Performances;
 class PlayerWarmUp;
 class PlayRecord;
 class PowerOffRequester;
@@ -46,6 +47,10 @@ struct EngineEnvironment
     // The announcements' own player, likewise; default: a libmpv player made at the first
     // announcement, on the same output.
     MediaPlayer* announcementPlayer = nullptr;
+    // With zones, the player of each further performance (lane 1, 2, …) when several
+    // occasions play at once, likewise; default: a libmpv player (sound only) made when
+    // first needed, and kept. With a player seam and none given here, only one plays.
+    std::function<MediaPlayer*(int lane)> performerPlayer;
     PlayerOptions playerOptions;
     // Who runs the engine, in the record's start and end lines: "窗口", "无窗口"; none
     // recorded without one (a form under test).
@@ -85,6 +90,8 @@ public:
     SchedulerTimers& timers() const { return *m_timers; }
     // The zones on the Snapcast side: the rooms, their states, the groups set for the zones.
     ZoneGroups& zoneGroups() const { return *m_zoneGroups; }
+    // The occasions playing at once with zones, each on a player and a lane of its own.
+    Performances& performances() const { return *m_port; }
     // The libmpv player, for the video area and the device list; null with a player seam.
     CWMPPlayer4* mediaPlayer() const { return m_mpv.get(); }
 
@@ -138,6 +145,10 @@ signals:
 
 private:
     void showNextAction(qint64 nowSecs);
+    // The timetable decides per zone while the broadcast is chosen and zones are defined.
+    void applyZones();
+    struct Performer;
+    Performer* makePerformer(int lane);
 
     MediaPlayer* announcementPlayer();
     std::unique_ptr<LiveSound> startLive(const AnnouncementRequest& request,
@@ -158,7 +169,8 @@ private:
     std::unique_ptr<OutputRouter> m_output;
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<PlaybackController> m_controller;
-    std::unique_ptr<PlaybackPortAdapter> m_port;
+    std::unique_ptr<Performances> m_port;
+    std::vector<std::unique_ptr<Performer>> m_performers; // lanes 1, 2, …
     std::unique_ptr<CWMPPlayer4> m_announceMpv;
     std::unique_ptr<Announcements> m_announcements;
     // This computer's mixer as it was before the emergency, read as it is raised.

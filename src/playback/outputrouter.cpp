@@ -227,6 +227,50 @@ AudioRoute OutputRouter::routeTo(quint64 streams, const QString& task)
     return r;
 }
 
+AudioRoute OutputRouter::routeLane(int lane, const QString& task)
+{
+    if (lane < 0 || lane >= SnapcastFeed::kMaxLanes || lane >= 64)
+        return routeTo(SnapcastFeed::kEveryStream, task);
+    AudioRoute r;
+    const bool intoFeed = broadcasting() || (lane > 0 && m_feed->isRunning());
+    if (intoFeed) {
+        r.pcmPath = m_feed->beginLaneItem(lane);
+        if (!r.pcmPath.isEmpty() && broadcasting())
+            emit itemRouted(task);
+    }
+    const quint64 bit = quint64(1) << lane;
+    m_laneBroadcast = r.pcmPath.isEmpty() ? m_laneBroadcast & ~bit : m_laneBroadcast | bit;
+    if (lane == 0)
+        m_itemBroadcast = !r.pcmPath.isEmpty();
+    if (r.pcmPath.isEmpty())
+        r.device = m_settings.device.toUtf8();
+    return r;
+}
+
+void OutputRouter::cutLane(int lane)
+{
+    if (m_feed->isRunning())
+        m_feed->cutLane(lane);
+}
+
+double OutputRouter::laneHeardSecs(int lane) const
+{
+    if (lane < 0 || lane >= 64 || !(m_laneBroadcast & (quint64(1) << lane)))
+        return -1;
+    return m_feed->newestLaneItemSecs(lane);
+}
+
+void OutputRouter::setLaneZones(int lane, quint64 zones)
+{
+    m_feed->setLaneStreams(lane, zones);
+}
+
+void OutputRouter::setLaneVolume(int lane, int volume)
+{
+    if (lane > 0)
+        m_feed->setLaneVolume(lane, qBound(0, volume, 65535));
+}
+
 void OutputRouter::cut()
 {
     if (m_feed->isRunning())

@@ -74,6 +74,20 @@ public:
     AudioRoute routeToZones(const QStringList& zones);
     // The item playing was stopped or replaced: the broadcast drops what it holds of it.
     void cut();
+
+    // Several performances at once (zones held by different occasions), each on a lane of
+    // the feed whose sound goes to the zones the lane holds: an item of the lane's task gets
+    // a FIFO in the lane. Lane 0 is the window's player, which without the broadcast plays
+    // here; the other lanes go on into the feed at its pace, silent, even while the server
+    // does not answer, so they keep their place in step.
+    AudioRoute routeLane(int lane, const QString& task);
+    void cutLane(int lane);
+    // heardSecs() of the lane's current item.
+    double laneHeardSecs(int lane) const;
+    // The zones the lane's sound goes to (bit 63: the rooms in no zone); others let go.
+    void setLaneZones(int lane, quint64 zones);
+    // The volume of a lane's performance (lanes 1 and up; lane 0 follows setVolume()).
+    void setLaneVolume(int lane, int volume);
     // The volume of what is heard: the broadcast stream's while it is in use, else the
     // local mixer's.
     void setVolume(int volume);
@@ -118,6 +132,7 @@ private:
     AudioOutputSettings m_settings;
     QString m_problem;
     bool m_itemBroadcast = false;
+    quint64 m_laneBroadcast = 0; // the lanes whose current item goes to the feed
     ZoneSet m_zones;
     QString m_zoneStamp;
     std::function<QString()> m_taskOf;

@@ -168,6 +168,15 @@ void PlaybackController::interruptOccasion(quint64 id)
     m_kept[id] = kept;
 }
 
+void PlaybackController::handOver(quint64 id, PlaybackController& to)
+{
+    const auto kept = m_kept.find(id);
+    if (kept == m_kept.end() || &to == this)
+        return;
+    to.m_kept[id] = kept->second;
+    m_kept.erase(kept);
+}
+
 void PlaybackController::forgetOccasion(quint64 id)
 {
     m_kept.erase(id);

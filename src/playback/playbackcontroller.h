@@ -67,6 +67,13 @@ public:
                         int volume);
     void interruptOccasion(quint64 id);
     void forgetOccasion(quint64 id);
+    // Whether the place of an interrupted occasion is kept here; handOver() moves it to
+    // another controller, which then resumes it (several performances at once, with zones).
+    bool keeps(quint64 id) const { return m_kept.count(id) > 0; }
+    void handOver(quint64 id, PlaybackController& to);
+    // The play mode text and volume of the occasion playing.
+    const QString& currentPlayMode() const { return m_playMode; }
+    int currentVolume() const { return m_volume; }
     // Opens the occasion's first item paused while nothing plays, so that playOccasion for it
     // only lets it go: the sound starts at once. While something plays nothing is prepared.
     void prepareOccasion(quint64 id, const QString& taskName, const QString& playModeText);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -89,9 +90,11 @@ SnapcastFeed::~SnapcastFeed()
 {
     stop();
     const std::lock_guard lock(m_mutex);
-    for (Source& source : m_sources)
-        closeSource(source);
-    m_sources.clear();
+    for (Lane& lane : m_lanes) {
+        for (Source& source : lane.sources)
+            closeSource(source);
+        lane.sources.clear();
+    }
     if (!m_dir.empty())
         ::rmdir(m_dir.c_str());
 }
@@ -145,10 +148,48 @@ void SnapcastFeed::setZoneVolume(int zone, int percent)
 
 QByteArray SnapcastFeed::beginItem(quint64 streams)
 {
-    if (m_dir.empty())
-        return {};
     Source source;
     source.streams = streams;
+    return addItem(0, std::move(source));
+}
+
+QByteArray SnapcastFeed::beginLaneItem(int lane)
+{
+    if (lane < 0 || lane >= kMaxLanes)
+        return {};
+    Source source;
+    source.followsLane = true;
+    return addItem(lane, std::move(source));
+}
+
+void SnapcastFeed::setLaneStreams(int lane, quint64 streams)
+{
+    if (lane < 0 || lane >= kMaxLanes)
+        return;
+    const std::lock_guard lock(m_mutex);
+    for (Lane& other : m_lanes)
+        other.streams &= ~streams;
+    m_lanes[size_t(lane)].streams = streams;
+}
+
+void SnapcastFeed::setLaneVolume(int lane, int volume)
+{
+    if (lane >= 0 && lane < kMaxLanes)
+        m_lanes[size_t(lane)].volume = volume < 0 ? -1 : qBound(0, volume, 65535);
+}
+
+quint64 SnapcastFeed::laneStreams(int lane) const
+{
+    if (lane < 0 || lane >= kMaxLanes)
+        return 0;
+    const std::lock_guard lock(m_mutex);
+    return m_lanes[size_t(lane)].streams;
+}
+
+QByteArray SnapcastFeed::addItem(int lane, Source source)
+{
+    if (m_dir.empty())
+        return {};
     source.path = m_dir + "/item-" + std::to_string(++m_serial) + ".pcm";
     if (::mkfifo(source.path.c_str(), 0600) != 0)
         return {};
@@ -164,15 +205,23 @@ QByteArray SnapcastFeed::beginItem(quint64 streams)
     ::fcntl(source.fd, F_SETPIPE_SZ, kPipeBytes);
     const QByteArray path = QByteArray::fromStdString(source.path);
     const std::lock_guard lock(m_mutex);
-    m_sources.push_back(std::move(source));
+    m_lanes[size_t(lane)].sources.push_back(std::move(source));
     return path;
 }
 
 void SnapcastFeed::cut()
 {
-    m_cutPending = true;
+    cutLane(0);
+}
+
+void SnapcastFeed::cutLane(int lane)
+{
+    if (lane < 0 || lane >= kMaxLanes)
+        return;
     const std::lock_guard lock(m_mutex);
-    for (Source& source : m_sources)
+    Lane& l = m_lanes[size_t(lane)];
+    l.cutPending = true;
+    for (Source& source : l.sources)
         if (!source.dropped) {
             source.dropped = true;
             source.droppedAtNs = monotonicNs();
@@ -189,14 +238,42 @@ void SnapcastFeed::closeSource(Source& source)
     source.path.clear();
 }
 
-qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched,
-                                  std::vector<Span>& spans)
+void SnapcastFeed::readLanes(qsizetype bytes)
 {
     const std::lock_guard lock(m_mutex);
+    for (Lane& lane : m_lanes) {
+        lane.active = !lane.sources.empty() || lane.carried > 0;
+        if (!lane.active)
+            continue;
+        // The player writes whole frames, but a step may end inside one: its first bytes
+        // wait for the rest in `carry`, so the stream never slips by a byte.
+        lane.sound.assign(static_cast<size_t>(bytes), 0);
+        std::memcpy(lane.sound.data(), lane.carry, static_cast<size_t>(lane.carried));
+        // The partial frame of an item that was cut goes with it.
+        if (std::exchange(lane.cutPending, false))
+            lane.carried = 0;
+        bool switched = false;
+        lane.spans.clear();
+        const qsizetype have = lane.carried + readItems(lane, lane.sound.data() + lane.carried,
+                                                        bytes - lane.carried, switched, lane.spans);
+        // The carried bytes belong to the item read first.
+        if (!lane.spans.empty())
+            lane.spans.front().from = 0;
+        lane.carried = have % kFrameBytes;
+        std::memcpy(lane.carry, lane.sound.data() + have - lane.carried,
+                    static_cast<size_t>(lane.carried));
+        std::memset(lane.sound.data() + have - lane.carried, 0, static_cast<size_t>(lane.carried));
+    }
+}
+
+qsizetype SnapcastFeed::readItems(Lane& lane, char* into, qsizetype want, bool& switched,
+                                  std::vector<Span>& spans)
+{
+    std::deque<Source>& sources = lane.sources;
     const qint64 now = monotonicNs();
     qsizetype got = 0;
     char sink[16384];
-    for (auto it = m_sources.begin(); it != m_sources.end();) {
+    for (auto it = sources.begin(); it != sources.end();) {
         Source& source = *it;
         if (source.dropped) {
             // The player's output may be inside one write of more than a second of sound:
@@ -216,14 +293,14 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched,
             ::poll(&p, 1, 0);
             if ((p.revents & POLLHUP) || now - source.droppedAtNs > kDroppedGraceNs) {
                 closeSource(source);
-                it = m_sources.erase(it);
+                it = sources.erase(it);
             } else {
                 ++it;
             }
             continue;
         }
         if (got < want) {
-            spans.push_back({got, source.streams});
+            spans.push_back({got, source.followsLane ? lane.streams : source.streams});
             const qsizetype n = readSome(source.fd, into + got, want - got);
             source.bytesRead += n;
             got += n;
@@ -233,7 +310,7 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched,
         // the same step, without a gap. An item that failed before it had any sound is
         // done with at once the same way.
         int left = 0;
-        const bool later = std::next(it) != m_sources.end();
+        const bool later = std::next(it) != sources.end();
         if (later && got < want && ::ioctl(source.fd, FIONREAD, &left) == 0 && left == 0) {
             source.dropped = true;
             source.droppedAtNs = now;
@@ -248,10 +325,18 @@ qsizetype SnapcastFeed::readItems(char* into, qsizetype want, bool& switched,
 
 double SnapcastFeed::newestItemSecs() const
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_sources.empty() || m_sources.back().dropped)
+    return newestLaneItemSecs(0);
+}
+
+double SnapcastFeed::newestLaneItemSecs(int lane) const
+{
+    if (lane < 0 || lane >= kMaxLanes)
         return -1;
-    return double(m_sources.back().bytesRead / kFrameBytes) / kRate;
+    const std::lock_guard lock(m_mutex);
+    const std::deque<Source>& sources = m_lanes[size_t(lane)].sources;
+    if (sources.empty() || sources.back().dropped)
+        return -1;
+    return double(sources.back().bytesRead / kFrameBytes) / kRate;
 }
 
 void SnapcastFeed::stop()
@@ -315,8 +400,6 @@ void SnapcastFeed::run(std::string host, quint16 port)
     qint64 framesDone = 0;
     std::vector<char> buffer;
     std::vector<char> out; // accepted by the pace, not yet by the socket
-    char carry[kFrameBytes] = {};
-    qsizetype carried = 0;
     // The connection's bytes taken by send(), those the server's side has taken from the
     // send queue, when it last took any, and whether it has shown that it reads.
     qint64 sockSent = 0;
@@ -338,7 +421,6 @@ void SnapcastFeed::run(std::string host, quint16 port)
     std::vector<ZoneTarget> zones;
     for (const quint16 p : m_zonePorts)
         zones.push_back(ZoneTarget{p, -1, 0, 0, 0, 0, {}});
-    std::vector<Span> spans;
     std::vector<char> zoneBuffer;
     // Sends what the pace gave to one source; false when the source is lost or stalled.
     const auto feed = [](int fd, std::vector<char>& pending, const std::vector<char>& sound,
@@ -369,24 +451,36 @@ void SnapcastFeed::run(std::string host, quint16 port)
                                                 kFrameBytes * kFrameBytes);
         return !(lost || stalled || peerClosed(fd));
     };
-    // Applies a Q16 gain to the sound, and silences the spans whose streams miss `stream`.
-    const auto shape = [&spans](std::vector<char>& sound, int gain, quint64 stream) {
-        auto* samples = reinterpret_cast<qint16*>(sound.data());
-        const size_t count = sound.size() / 2;
-        if (gain != 65536)
-            for (size_t i = 0; i < count; ++i) {
-                qint16 v = 0;
-                std::memcpy(&v, samples + i, 2);
-                v = static_cast<qint16>((qint32(v) * gain) >> 16);
-                std::memcpy(samples + i, &v, 2);
-            }
-        for (size_t i = 0; i < spans.size(); ++i) {
-            if (spans[i].streams & stream)
+    // One stream's sound of the step: the spans of the lanes' items that go to it (silence
+    // elsewhere), each lane at its volume and the stream's percent.
+    const auto shape = [this](std::vector<char>& sound, qsizetype bytes, int percent,
+                              quint64 stream) {
+        sound.assign(static_cast<size_t>(bytes), 0);
+        for (const Lane& lane : m_lanes) {
+            if (!lane.active)
                 continue;
-            const size_t from = size_t(spans[i].from);
-            const size_t to = i + 1 < spans.size() ? size_t(spans[i + 1].from) : sound.size();
-            if (from < to && to <= sound.size())
-                std::memset(sound.data() + from, 0, to - from);
+            const int own = lane.volume.load();
+            const int gain = gainQ16(int(qint64(own >= 0 ? own : m_volume.load()) * percent / 100));
+            const std::vector<Span>& spans = lane.spans;
+            for (size_t i = 0; i < spans.size(); ++i) {
+                if (!(spans[i].streams & stream))
+                    continue;
+                const size_t from = size_t(spans[i].from);
+                const size_t to =
+                    i + 1 < spans.size() ? size_t(spans[i + 1].from) : lane.sound.size();
+                if (from >= to || to > lane.sound.size() || to > sound.size())
+                    continue;
+                if (gain == 65536) {
+                    std::memcpy(sound.data() + from, lane.sound.data() + from, to - from);
+                    continue;
+                }
+                for (size_t b = from & ~size_t(1); b + 1 < to; b += 2) {
+                    qint16 v = 0;
+                    std::memcpy(&v, lane.sound.data() + b, 2);
+                    v = static_cast<qint16>((qint32(v) * gain) >> 16);
+                    std::memcpy(sound.data() + b, &v, 2);
+                }
+            }
         }
     };
     while (!m_stop) {
@@ -431,25 +525,9 @@ void SnapcastFeed::run(std::string host, quint16 port)
             due = kRate * kStepMs / 1000;
         }
         if (due > 0) {
-            // The player writes whole frames, but a step may end inside one: its first bytes
-            // wait for the rest in `carry`, so the stream never slips by a byte.
             const qsizetype bytes = due * kFrameBytes;
-            buffer.assign(static_cast<size_t>(bytes), 0);
-            std::memcpy(buffer.data(), carry, static_cast<size_t>(carried));
-            // The partial frame of an item that was cut goes with it.
-            if (m_cutPending.exchange(false))
-                carried = 0;
-            bool switched = false;
-            spans.clear();
-            const qsizetype have =
-                carried + readItems(buffer.data() + carried, bytes - carried, switched, spans);
-            // The carried bytes belong to the item read first.
-            if (!spans.empty())
-                spans.front().from = 0;
-            carried = have % kFrameBytes;
-            std::memcpy(carry, buffer.data() + have - carried, static_cast<size_t>(carried));
-            std::memset(buffer.data() + have - carried, 0, static_cast<size_t>(carried));
             const qint64 stepAtNs = epochNs + framesDone * 1'000'000'000 / kRate;
+            readLanes(bytes);
             framesDone += due;
             // Every zone's share of the same moment first, then the main stream's.
             const int tapZone = m_tap ? m_tapZone.load() : -1;
@@ -458,9 +536,7 @@ void SnapcastFeed::run(std::string host, quint16 port)
                 const bool tapped = int(z) == tapZone;
                 if (target.sock < 0 && !tapped)
                     continue;
-                zoneBuffer = buffer;
-                const int volume = int(qint64(m_volume.load()) * m_zoneVolumes[z].load() / 100);
-                shape(zoneBuffer, gainQ16(volume), quint64(1) << z);
+                shape(zoneBuffer, bytes, m_zoneVolumes[z].load(), quint64(1) << z);
                 if (tapped)
                     m_tap(zoneBuffer.data(), qsizetype(zoneBuffer.size()), stepAtNs);
                 if (target.sock < 0)
@@ -473,7 +549,7 @@ void SnapcastFeed::run(std::string host, quint16 port)
                 }
             }
             if (sock >= 0) {
-                shape(buffer, gainQ16(m_volume.load()), kMainStream);
+                shape(buffer, bytes, 100, kMainStream);
                 qint64 sentTotal = 0;
                 const bool alive = feed(sock, out, buffer, sockSent, acked, lastAckNs, &sentTotal);
                 m_sent += sentTotal;

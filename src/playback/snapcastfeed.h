@@ -86,6 +86,23 @@ public:
     // The items handed over so far are dropped: the sound stops now.
     void cut();
 
+    // Lanes: several performances at once (zones held by different occasions), each a
+    // sequence of items of its own, all read at the clock's pace in the same steps. Each
+    // stream takes the sound of the lane that holds it, silence when none does. The items
+    // above are lane 0's, each with its own streams; an item begun here follows its lane's
+    // streams, which may change at any moment: a stream a lane gets hears it from the next
+    // step on (in step with its other streams), a stream it loses is silent for it at once.
+    static constexpr int kMaxLanes = 64;
+    QByteArray beginLaneItem(int lane);
+    // The lane holds exactly these streams; whatever other lane held one of them lets go.
+    void setLaneStreams(int lane, quint64 streams);
+    quint64 laneStreams(int lane) const;
+    // The lane's own volume (0..65535); -1 (the default): the feed's volume.
+    void setLaneVolume(int lane, int volume);
+    void cutLane(int lane);
+    // newestItemSecs() of the lane.
+    double newestLaneItemSecs(int lane) const;
+
     bool isConnected() const { return m_connected.load(); }
     // The first attempt since start() has had its answer (connected or not).
     bool hasAnswered() const { return m_answered.load(); }
@@ -111,6 +128,7 @@ private:
         qint64 droppedAtNs = 0;
         qint64 bytesRead = 0;
         quint64 streams = kEveryStream;
+        bool followsLane = false; // goes to the lane's streams, not its own
     };
     // Where in a step's sound an item's bytes begin, and the streams they go to.
     struct Span
@@ -118,25 +136,41 @@ private:
         qsizetype from = 0;
         quint64 streams = kEveryStream;
     };
+    struct Lane
+    {
+        std::deque<Source> sources;
+        quint64 streams = 0;
+        bool cutPending = false;
+        std::atomic<int> volume{-1};
+        // Read by the feed's thread only: a frame a step ended inside, and this step's sound.
+        char carry[kFrameBytes] = {};
+        qsizetype carried = 0;
+        std::vector<char> sound;
+        std::vector<Span> spans;
+        bool active = false;
+    };
 
     void run(std::string host, quint16 port);
     int connectTo(const std::string& host, quint16 port);
     void setConnected(bool on);
     // Reads up to `want` bytes of the current item; moves on to the next item when the
     // current one has ended and been read to its end. Throws dropped items' bytes away.
-    qsizetype readItems(char* into, qsizetype want, bool& switched, std::vector<Span>& spans);
+    qsizetype readItems(Lane& lane, char* into, qsizetype want, bool& switched,
+                        std::vector<Span>& spans);
+    // One step's sound of every lane that has any, read from its items.
+    void readLanes(qsizetype bytes);
     void closeSource(Source& source);
+    QByteArray addItem(int lane, Source source);
 
     std::string m_dir;
     unsigned m_serial = 0;
-    mutable std::mutex m_mutex; // guards m_sources
-    std::deque<Source> m_sources;
+    mutable std::mutex m_mutex; // guards the lanes' sources, streams and cuts
+    std::array<Lane, kMaxLanes> m_lanes;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_answered{false};
     std::atomic<bool> m_wanted{true};
-    std::atomic<bool> m_cutPending{false};
     std::atomic<int> m_volume{65535};
     std::atomic<qint64> m_sent{0};
     std::vector<quint16> m_zonePorts;

@@ -20,6 +20,10 @@ RecordingPort::RecordingPort(PlaybackPort& port, PlayRecord& record, RecordingPl
 
 void RecordingPort::holding(const OccasionPlay& play)
 {
+    if (play.zones != kEveryZone) {
+        m_zoned[play.id] = play.taskName;
+        return;
+    }
     m_current = play.taskName;
     m_currentId = play.id;
     m_stopRecorded = false;
@@ -44,13 +48,27 @@ void RecordingPort::resumeOccasion(const OccasionPlay& play)
 void RecordingPort::prepareOccasion(const OccasionPlay& play)
 {
     // Nothing is heard yet: only the task that the item would be played for is known.
-    if (m_player && m_current.isEmpty())
+    if (m_player && m_current.isEmpty() && play.zones == kEveryZone)
         m_player->setTask(play.taskName);
     m_port.prepareOccasion(play);
 }
 
+void RecordingPort::stopOccasion(quint64 id)
+{
+    if (const auto it = m_zoned.constFind(id); it != m_zoned.cend()) {
+        m_record.add(PlayRecord::TaskStop, *it);
+        m_zoned.erase(it);
+    }
+    m_port.stopOccasion(id);
+}
+
 void RecordingPort::forgetOccasion(quint64 id)
 {
+    // Dropped while playing in its zones (a jump of the clock): its stop is recorded.
+    if (const auto it = m_zoned.constFind(id); it != m_zoned.cend()) {
+        m_record.add(PlayRecord::TaskStop, *it);
+        m_zoned.erase(it);
+    }
     // The occasion that holds the speakers dropped without an end of its own (a jump of the
     // clock takes everything up afresh): its stop is recorded all the same.
     if (id != 0 && id == m_currentId && !m_current.isEmpty() && !m_stopRecorded) {
@@ -63,6 +81,9 @@ void RecordingPort::forgetOccasion(quint64 id)
 
 void RecordingPort::stopPlayback()
 {
+    for (const QString& task : std::as_const(m_zoned))
+        m_record.add(PlayRecord::TaskStop, task);
+    m_zoned.clear();
     if (!m_current.isEmpty() && !m_stopRecorded) {
         m_record.add(PlayRecord::TaskStop, m_current);
         m_stopRecorded = true;
@@ -73,7 +94,11 @@ void RecordingPort::stopPlayback()
 
 void RecordingPort::closePlayer()
 {
-    m_record.add(PlayRecord::Shutdown, m_current);
+    QString playing = m_current;
+    if (playing.isEmpty() && !m_zoned.isEmpty())
+        playing = m_zoned.begin().value();
+    m_zoned.clear();
+    m_record.add(PlayRecord::Shutdown, playing);
     m_current.clear();
     m_port.closePlayer();
 }

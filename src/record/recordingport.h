@@ -16,12 +16,19 @@ public:
 
     void playOccasion(const OccasionPlay& play) override;
     void resumeOccasion(const OccasionPlay& play) override;
-    void interruptOccasion(quint64 id) override { m_port.interruptOccasion(id); }
+    void interruptOccasion(quint64 id) override
+    {
+        m_zoned.remove(id);
+        m_port.interruptOccasion(id);
+    }
     void prepareOccasion(const OccasionPlay& play) override;
     void withdrawPrepared() override { m_port.withdrawPrepared(); }
     void forgetOccasion(quint64 id) override;
     void stopPlayback() override;
     void closePlayer() override;
+    // With zones: each occasion's stop is recorded as it ends; its zones change unrecorded.
+    void occasionZones(quint64 id, quint64 zones) override { m_port.occasionZones(id, zones); }
+    void stopOccasion(quint64 id) override;
 
 private:
     void holding(const OccasionPlay& play);
@@ -32,4 +39,6 @@ private:
     QString m_current;       // the task that holds the speakers, empty when none
     quint64 m_currentId = 0; // its occasion
     bool m_stopRecorded = false;
+    // With zones, the occasions playing at once (their items' task is set by playback).
+    QHash<quint64, QString> m_zoned;
 };

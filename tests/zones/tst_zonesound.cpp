@@ -204,6 +204,98 @@ private slots:
         }
     }
 
+    // Music for the whole campus; an announcement task for 宿舍楼 alone cuts the music there
+    // only, and when it ends 宿舍楼 hears the music again where the other zones hear it
+    // then, in step with them (the counter file tells the position each room hears). A bell
+    // for the whole campus then cuts it everywhere: it goes on where the rooms stopped
+    // hearing it.
+    void anAnnouncementForOneZoneCutsTheMusicThereOnly()
+    {
+        const QString dir = m_dir.path();
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"music.wav"_s), 14.0));
+        QVERIFY(WritePlaylist(dir, u"背景音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"宿舍通知"_s, {m_dir.filePath(u"bell.wav"_s)}));
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 4;
+        QVERIFY(WriteTaskFile(dir, {task(u"背景音乐"_s, s, s + 12, u"循环播放"_s),
+                                    task(u"宿舍通知"_s, s + 4, s + 7),
+                                    task(u"全校铃"_s, s + 9, s + 10)}));
+        writeZones([](ZoneSet& zones) {
+            QString reason;
+            QVERIFY(zones.assign(u"宿舍通知"_s, {u"宿舍楼"_s}, &reason));
+        });
+        waitRooms(s + 11.5);
+        const auto position = [&](int r, double t) {
+            return m_rooms.counterAt(r, t, false);
+        };
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const bool dorm = r == 2 || r == 3;
+            // Before: the music everywhere, from its second.
+            const int before = position(r, s + 2);
+            qInfo("%s: music at %d ms of its second +2 s", qPrintable(room(r)), before);
+            QVERIFY2(std::abs(before - 2000) < 100, qPrintable(room(r)));
+            // During: the bell in 宿舍楼, the music going on in the others.
+            const QByteArray during = m_rooms.played(r, s + 4.2, s + 4.8);
+            if (dorm) {
+                const double hz = MonitorRecorder::frequency(during);
+                qInfo("%s: %.0f Hz during the announcement", qPrintable(room(r)), hz);
+                QVERIFY2(std::abs(hz - 880) < 10, qPrintable(room(r)));
+                QCOMPARE(position(r, s + 4.5), -1);
+            } else {
+                QVERIFY2(std::abs(position(r, s + 5) - 5000) < 100, qPrintable(room(r)));
+            }
+        }
+        // After: 宿舍楼 has the music back where the performance is now, in step with the
+        // rooms that heard it all along.
+        QList<double> at8;
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const int p = position(r, s + 8);
+            qInfo("%s: music at %d ms at +8 s", qPrintable(room(r)), p);
+            QVERIFY2(std::abs(p - 8000) < 100, qPrintable(room(r) + u' ' + QString::number(p)));
+            at8 << p;
+        }
+        qInfo("spread of the position across rooms after the rejoin: %.0f ms", spreadOf(at8));
+        QVERIFY2(spreadOf(at8) <= 10, qPrintable(QString::number(spreadOf(at8))));
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const int cut = m_rooms.counterAt(r, s + 9, true);
+            const int back = position(r, s + 10);
+            qInfo("%s: cut at %d ms, back at %d ms", qPrintable(room(r)), cut, back);
+            QVERIFY2(std::abs(cut - 9000) < 100, qPrintable(room(r)));
+            QVERIFY2(std::abs(back - cut) <= 50,
+                     qPrintable(room(r) + u' ' + QString::number(back)));
+        }
+        QVERIFY(WriteTaskFile(dir, {}));
+    }
+
+    // 宿舍楼 and 操场 each hear their own task in the same second, each in its second (two
+    // performances: each is in step in its own rooms); 教学楼 hears neither.
+    void twoZonesPlayDifferentTasksAtOnce()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 4;
+        QVERIFY(WriteTaskFile(m_dir.path(),
+                              {task(u"宿舍铃"_s, s, s + 2), task(u"操场铃"_s, s, s + 2)}));
+        writeZones([](ZoneSet& zones) {
+            QString reason;
+            QVERIFY(zones.assign(u"宿舍铃"_s, {u"宿舍楼"_s}, &reason));
+            QVERIFY(zones.assign(u"操场铃"_s, {u"操场"_s}, &reason));
+        });
+        waitRooms(s + 1.5);
+        QList<double> heard[2];
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const double onset = m_rooms.onset(r, s - 1.5, s + 1.5);
+            if (r < 2) {
+                QVERIFY2(m_rooms.rms(r, s - 0.5, s + 1.5) < 0.001, qPrintable(room(r)));
+                continue;
+            }
+            const double hz = MonitorRecorder::frequency(m_rooms.played(r, s + 0.2, s + 0.8));
+            qInfo("%s: onset %+.1f ms, %.0f Hz", qPrintable(room(r)), (onset - s) * 1000, hz);
+            QVERIFY2(onset >= s && onset < s + 0.1, qPrintable(room(r)));
+            QVERIFY2(std::abs(hz - (r < 4 ? 440 : 880)) < 10, qPrintable(room(r)));
+            heard[r < 4 ? 0 : 1] << onset;
+        }
+        for (const QList<double>& zone : heard)
+            QVERIFY2(spreadOf(zone) < 0.010, qPrintable(QString::number(spreadOf(zone))));
+    }
+
     void aZonesVolumeIsOnItsStream()
     {
         writeZones([](ZoneSet& zones) {
