@@ -63,7 +63,8 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         // With zones the window's performance is lane 0 of the feed, following its zones.
         m_mpv->setRouteProvider(
             [this] {
-                return m_port && m_port->zoned()
+                // The form's own playlist is heard everywhere.
+                return m_port && m_port->zoned() && !m_controller->playingManually()
                            ? m_output->routeLane(0, m_controller->openingTaskName())
                            : m_output->route();
             },
@@ -311,6 +312,23 @@ QList<Engine::ZonePlaying> Engine::zonesNowPlaying() const
 {
     const ZoneSet& zones = m_output->zones();
     const NowPlaying now = nowPlaying();
+    if (m_port->zoned() && !now.manual) {
+        // Each zone hears the performance of the occasion that holds it.
+        QList<ZonePlaying> list;
+        const QList<Performances::Playing> playing = m_port->playing();
+        for (int i = 0; i < zones.zones().size(); ++i) {
+            NowPlaying heard;
+            for (const Performances::Playing& p : playing) {
+                if ((p.zones & (quint64(1) << i)) && p.positionSecs > 0.0) {
+                    heard.task = p.task;
+                    heard.item = p.item;
+                    heard.positionSecs = p.positionSecs;
+                }
+            }
+            list.append({zones.zones().at(i).name, heard});
+        }
+        return list;
+    }
     QList<int> covered;
     if (now.manual) {
         for (int i = 0; i < zones.zones().size(); ++i)

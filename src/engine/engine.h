@@ -110,9 +110,10 @@ public:
         QString zone;
         NowPlaying now; // empty task and item: nothing plays in this zone
     };
-    // What every zone hears now, in the zones' order; empty without zones. The occasion that
-    // holds the speakers plays in the zones its task covers, the form's own playlist in
-    // every zone.
+    // What every zone hears now, in the zones' order; empty without zones. With the
+    // broadcast, each zone hears the occasion that holds it (several play at once); on this
+    // computer's output the occasion that holds the speakers plays in the zones its task
+    // covers. The form's own playlist plays in every zone.
     QList<ZonePlaying> zonesNowPlaying() const;
     // What the timetable does next today ("下一个：08:00:00 升旗（12 分钟后）").
     QString nextActionText() const { return m_nextActionText; }

@@ -1,0 +1,166 @@
+#include "audiooutput.h"
+#include "engine.h"
+#include "performances.h"
+#include "playbackfakes.h"
+#include "playlist.h"
+#include "poweroffrequester.h"
+#include "simulatedtime.h"
+#include "taskfile.h"
+#include "zones.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Thursday 2026-12-24, local time.
+qint64 at(int h, int m, int s = 0)
+{
+    return QDateTime(QDate(2026, 12, 24), QTime(h, m, s)).toMSecsSinceEpoch();
+}
+
+class NoPowerOff final : public PowerOffRequester
+{
+public:
+    void requestPowerOff(Done done) override { done(false, u"不关机"_s); }
+};
+
+TaskRecord task(const QString& name, const QString& from, const QString& to,
+                const QString& mode = u"顺序播放"_s)
+{
+    return TaskRecord{name, from, to, u"50000"_s, u"每天"_s, mode, {}};
+}
+
+} // namespace
+
+// The engine with the broadcast chosen and three zones: the occasions that hold different
+// zones play at once, each on a player of its own, on simulated time.
+class TestPerformances final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void zonesHeldByDifferentOccasionsPlayAtOnce();
+};
+
+void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(WriteTaskFile(dir.path(),
+                          {
+                              task(u"背景音乐"_s, u"08:00:00"_s, u"09:00:00"_s, u"循环播放"_s),
+                              task(u"操场通知"_s, u"08:10:00"_s, u"08:12:00"_s),
+                              task(u"全校铃"_s, u"08:20:00"_s, u"08:20:10"_s),
+                              task(u"宿舍音乐"_s, u"08:30:00"_s, u"08:40:00"_s),
+                          }));
+    QVERIFY(WritePlaylist(dir.path(), u"背景音乐"_s, {u"/media/music.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"操场通知"_s, {u"/media/通知.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"全校铃"_s, {u"/media/铃.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"宿舍音乐"_s, {u"/media/宿舍.mp3"_s}));
+    ZoneSet zones;
+    QString reason;
+    QVERIFY(zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"操场"_s, {u"field-1"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
+    QVERIFY(zones.assign(u"操场通知"_s, {u"操场"_s}, &reason));
+    QVERIFY(zones.assign(u"宿舍音乐"_s, {u"宿舍楼"_s}, &reason));
+    QVERIFY(zones.write(dir.path()));
+    // A broadcast server that is not there: the feed runs, the window's player plays here.
+    AudioOutputSettings output;
+    output.kind = AudioOutputSettings::Kind::Broadcast;
+    output.stream = u"127.0.0.1:9"_s;
+    QVERIFY(output.write(dir.path()));
+
+    SimulatedClock clock(at(7, 59, 30));
+    ManualTimerFacility timers(clock);
+    const QMap<QString, qint64> lengths{{u"/media/music.mp3"_s, 3'600'000},
+                                        {u"/media/通知.mp3"_s, 600'000},
+                                        {u"/media/铃.mp3"_s, 5'000},
+                                        {u"/media/宿舍.mp3"_s, 600'000}};
+    ScriptedPlayer main(clock);
+    main.lengthMs = lengths;
+    std::vector<std::unique_ptr<ScriptedPlayer>> more;
+    NoPowerOff power;
+    EngineEnvironment environment;
+    environment.dataDir = dir.path();
+    environment.clock = &clock;
+    environment.timers = &timers;
+    environment.power = &power;
+    environment.player = &main;
+    environment.performerPlayer = [&](int) {
+        more.push_back(std::make_unique<ScriptedPlayer>(clock));
+        more.back()->lengthMs = lengths;
+        return more.back().get();
+    };
+    environment.followFolder = false;
+    Engine engine(environment);
+    engine.start();
+    const auto runUntil = [&](qint64 ms) {
+        while (clock.nowMs() < ms) {
+            timers.advanceBy(250);
+            main.settle();
+            for (const auto& p : more)
+                p->settle();
+        }
+    };
+    // "zone: task item" for every zone, "zone: -" where nothing plays.
+    const auto picture = [&] {
+        QStringList out;
+        for (const Engine::ZonePlaying& z : engine.zonesNowPlaying())
+            out << z.zone + u": "_s +
+                       (z.now.task.isEmpty() ? u"-"_s : z.now.task + u' ' + z.now.item);
+        return out;
+    };
+    const QString music = u"背景音乐 /media/music.mp3"_s;
+
+    runUntil(at(8, 5));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: "_s + music, u"操场: "_s + music, u"宿舍楼: "_s + music}));
+    QVERIFY(engine.performances().zoned());
+
+    // 操场 alone hears its announcement, on a second player; the music plays on elsewhere.
+    runUntil(at(8, 11));
+    QCOMPARE(picture(), (QStringList{u"教学楼: "_s + music, u"操场: 操场通知 /media/通知.mp3"_s,
+                                     u"宿舍楼: "_s + music}));
+    QCOMPARE(more.size(), size_t(1));
+    QCOMPARE(more[0]->opened, QStringList{u"/media/通知.mp3"_s});
+    // 操场 back: it joins the music where it is, which was never opened again.
+    runUntil(at(8, 13));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: "_s + music, u"操场: "_s + music, u"宿舍楼: "_s + music}));
+    QCOMPARE(main.opened, QStringList{u"/media/music.mp3"_s});
+
+    // The bell for the whole campus cuts the music everywhere; it goes on where it was cut.
+    runUntil(at(8, 20, 5));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: 全校铃 /media/铃.mp3"_s, u"操场: 全校铃 /media/铃.mp3"_s,
+                          u"宿舍楼: 全校铃 /media/铃.mp3"_s}));
+    runUntil(at(8, 21));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: "_s + music, u"操场: "_s + music, u"宿舍楼: "_s + music}));
+    QCOMPARE(main.opened.size(), 3);
+    QCOMPARE(main.opened.last(), u"/media/music.mp3"_s);
+    QVERIFY2(qAbs(main.openedFromSecs.last() - 1200.0) < 1.0,
+             qPrintable(QString::number(main.openedFromSecs.last())));
+
+    // Two zones play different tasks at once; the second player is used again.
+    runUntil(at(8, 35));
+    QCOMPARE(picture(), (QStringList{u"教学楼: "_s + music, u"操场: "_s + music,
+                                     u"宿舍楼: 宿舍音乐 /media/宿舍.mp3"_s}));
+    QCOMPARE(more.size(), size_t(1));
+    QCOMPARE(more[0]->opened.last(), u"/media/宿舍.mp3"_s);
+    runUntil(at(8, 41));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: "_s + music, u"操场: "_s + music, u"宿舍楼: "_s + music}));
+    QCOMPARE(main.opened.size(), 3);
+    engine.stop();
+}
+
+QTEST_GUILESS_MAIN(TestPerformances)
+#include "tst_performances.moc"
