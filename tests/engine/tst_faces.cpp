@@ -158,6 +158,37 @@ private slots:
         QVERIFY(records[0].last().contains(PlayRecord::ProgramEnd));
     }
 
+    // The program stalls three seconds across the eye exercises' start at 09:50:00, which
+    // interrupts the music: 09:49:59 to 09:50:01 are handled at once, and the entries of the
+    // burst carry their own second, not the moment they were written; the exercises' item is
+    // recorded once the player says it is heard, the music's only once, when it was heard.
+    void burstOfSecondsIsRecordedInItsSeconds()
+    {
+        QTemporaryDir dir;
+        SimulatedClock clock(at(9, 49, 50));
+        ManualTimerFacility timers(clock);
+        ScriptedPlayer player(clock);
+        player.reportsHeard = true;
+        player.openingMs = 20;
+        NoPowerOff power;
+        writeMorning(dir.path(), player);
+        Engine engine(simulated(dir.path(), clock, timers, power, player));
+        engine.start();
+        timers.advanceTo(at(9, 49, 58) + 500);
+        player.settle();
+        clock.setNowMs(at(9, 50, 1) + 500); // the stall: no timer ran since 09:49:58.5
+        timers.advanceBy(600);
+        player.settle();
+        QStringList lines;
+        for (const QString& line : recordOf(dir.path()))
+            if (line.startsWith(u"2027-03-01 09:5"_s))
+                lines << line.mid(11).trimmed();
+        QCOMPARE(lines, (QStringList{u"09:50:00 开始 眼保健操 顺序播放 音量 50000"_s,
+                                     u"09:50:00 播放 眼保健操 /media/眼保健操.mp3"_s}));
+        QVERIFY2(recordOf(dir.path()).filter(u"轻音乐"_s).size() == 1,
+                 qPrintable(recordOf(dir.path()).join(u'\n')));
+    }
+
     // A task added from any face shows as the next bell at once, not at the next second.
     void nextBellFollowsAnEditAtOnce()
     {

@@ -322,6 +322,34 @@ private slots:
                  qPrintable(text));
     }
 
+    // The same with a player that tells when an item is heard: the line that cannot be
+    // played is given up once, after the start, and never listed as played.
+    void lineGivenUpIsNeverListedAsPlayed()
+    {
+        Rig rig;
+        rig.player.reportsHeard = true;
+        rig.player.openingMs = 20;
+        QVERIFY(WritePlaylist(rig.dir.path(), u"升旗"_s, {u"/srv/没有.mp3"_s, kY}));
+        rig.player.lengthMs = {{kY, kMinute}};
+        PlayRecord record(rig.dir.path(), [&rig] { return rig.clock.nowMs(); });
+        RecordingPlayer recording(rig.player, record);
+        PlaybackController controller(recording, rig.timers, rig.dir.path(), {[](qint64) {}, {}});
+        PlaybackPortAdapter adapter(controller, recording);
+        RecordingPort port(adapter, record, &recording);
+        const OccasionPlay play{1, u"升旗"_s, kSequential, 30000, 0};
+        port.prepareOccasion(play);
+        rig.runUntil(300);
+        port.playOccasion(play);
+        rig.runUntil(1000);
+        QStringList kinds;
+        const QList<PlayRecord::Entry> entries = PlayRecord::read(rig.dir.path());
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            kinds << it->kind + u' ' + it->detail.section(u' ', 0, 0);
+        QCOMPARE(kinds, (QStringList{PlayRecord::TaskStart + u" 顺序播放"_s,
+                                     PlayRecord::ItemGivenUp + u" /srv/没有.mp3"_s,
+                                     PlayRecord::ItemPlayed + u' ' + kY}));
+    }
+
     // The record's start and stop lines as the scheduler's calls come: an occasion dropped by
     // a jump of the clock gets its stop, an interrupted one none.
     void recordStopsWhatADropEnds_data()
