@@ -189,6 +189,34 @@ private slots:
                  qPrintable(recordOf(dir.path()).join(u'\n')));
     }
 
+    // The clock is set 20 minutes forward during the eye exercises (a jump: everything is
+    // taken up afresh at 10:11, when nothing is under way): the exercises get their stop
+    // line, in the second the jump was handled, and nothing else of the jumped-over time.
+    void jumpRecordsTheStopOfWhatItDrops()
+    {
+        QTemporaryDir dir;
+        SimulatedClock clock(at(9, 51));
+        ManualTimerFacility timers(clock);
+        ScriptedPlayer player(clock);
+        player.reportsHeard = true;
+        NoPowerOff power;
+        writeMorning(dir.path(), player);
+        Engine engine(simulated(dir.path(), clock, timers, power, player));
+        engine.start();
+        timers.advanceBy(1500);
+        player.settle();
+        timers.stepWallClock(20 * 60000);
+        timers.advanceBy(1500);
+        player.settle();
+        QStringList lines;
+        for (const QString& line : recordOf(dir.path()))
+            lines << line.mid(11).section(u' ', 0, 2);
+        QCOMPARE(lines.filter(u"眼保健操"_s),
+                 (QStringList{u"09:51:01 开始 眼保健操"_s, u"09:51:01 播放 眼保健操"_s,
+                              u"10:11:02 停止 眼保健操"_s}));
+        QVERIFY2(lines.filter(u"课间音乐"_s).isEmpty(), qPrintable(lines.join(u'\n')));
+    }
+
     // A task added from any face shows as the next bell at once, not at the next second.
     void nextBellFollowsAnEditAtOnce()
     {
