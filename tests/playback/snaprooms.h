@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +30,9 @@
 // room played. A room's snapclient writes its output to a file, silence included, in 50 ms
 // blocks that it writes 10 ms before they are due: the block written at wall time t holds
 // t + 10 ms to t + 60 ms. Sampling the file's size every millisecond therefore tells the
-// wall time of every frame in it.
+// wall time of every frame in it. A player whose timer comes more than a block late (a
+// loaded machine, a client starting) starts its pace afresh and the file loses that time:
+// frames are therefore placed by the samples taken within a second of them.
 class SnapRooms
 {
 public:
@@ -65,12 +68,19 @@ public:
                     const std::lock_guard lock(m_mutex);
                     Room& room = m_rooms[r];
                     // A file that got shorter was started afresh by a new client.
-                    if (st.st_size < room.lastSize)
+                    if (st.st_size < room.lastSize) {
                         room.bestStart = 1e300;
+                        room.bestByTenth.clear();
+                    }
                     room.lastSize = st.st_size;
-                    if (st.st_size > 0)
-                        room.bestStart =
-                            std::min(room.bestStart, now - double(st.st_size) / 4 / 48000);
+                    if (st.st_size > 0) {
+                        const double start = now - double(st.st_size) / 4 / 48000;
+                        room.bestStart = std::min(room.bestStart, start);
+                        const qint64 tenth = qint64(now * 10);
+                        auto [it, fresh] = room.bestByTenth.try_emplace(tenth, start);
+                        if (!fresh)
+                            it->second = std::min(it->second, start);
+                    }
                 }
                 timespec pause{0, 1'000'000};
                 nanosleep(&pause, nullptr);
@@ -100,13 +110,26 @@ public:
                double(m_rooms[room].lastSize) / 4 / 48000;
     }
 
+    // Wall time of the room file's first frame as the samples within a second of `near`
+    // place it (those of all its current client when there are none).
+    double startNear(int room, double near)
+    {
+        const std::lock_guard lock(m_mutex);
+        const Room& r = m_rooms[room];
+        double best = 1e300;
+        for (auto it = r.bestByTenth.lower_bound(qint64((near - kNearSecs) * 10));
+             it != r.bestByTenth.end() && double(it->first) / 10 <= near + kNearSecs; ++it)
+            best = std::min(best, it->second);
+        return (best > 1e299 ? r.bestStart : best) + kBlockAheadSecs;
+    }
+
     // What the room played from `from` to `to`, wall times, as raw s16 stereo.
     QByteArray played(int room, double from, double to)
     {
         QFile file(rawPath(room));
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        const double start = startOf(room);
+        const double start = startNear(room, from);
         const qint64 first = std::max<qint64>(0, qint64((from - start) * 48000));
         const qint64 last = std::max<qint64>(first, qint64((to - start) * 48000));
         file.seek(first * 4);
@@ -117,7 +140,7 @@ public:
     double onset(int room, double from, double to, bool loud = true)
     {
         const QByteArray raw = played(room, from, to);
-        const double start = startOf(room);
+        const double start = startNear(room, from);
         const double base = std::max(from, start);
         // Millisecond steps, then the exact frame inside the step.
         for (qsizetype i = 0; i + 48 <= raw.size() / 4; i += 48) {
@@ -248,10 +271,13 @@ public:
     }
 
 private:
+    static constexpr double kNearSecs = 1.0;
     struct Room
     {
         double bestStart = 1e300;
         qint64 lastSize = 0;
+        // The least start the samples of each tenth of a second gave.
+        std::map<qint64, double> bestByTenth;
     };
     static int sample(const QByteArray& raw, qsizetype frame)
     {
