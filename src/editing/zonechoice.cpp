@@ -40,6 +40,12 @@ protected:
     }
 };
 
+// A zone's name as a menu or a button shows it: an "&" there would mark a shortcut key.
+QString shownAsIs(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
 } // namespace
 
 ZoneChoice::ZoneChoice(QWidget* parent) : QPushButton(parent), m_menu(new StayOpenMenu(this))
@@ -64,7 +70,7 @@ void ZoneChoice::setZones(const ZoneSet& zones, const QStringList& chosen, bool 
     whole->setToolTip(u"在所有分区和未分区的教室播放"_s);
     m_menu->addSeparator();
     for (const Zone& zone : zones.zones()) {
-        QAction* action = m_menu->addAction(zone.name);
+        QAction* action = m_menu->addAction(shownAsIs(zone.name));
         action->setCheckable(true);
         action->setData(zone.name);
     }
@@ -109,9 +115,10 @@ void ZoneChoice::showChoice()
                                                                 : m_chosen.contains(item));
     }
     const QString text = m_noneLeft ? TaskZones::noneLeftText() : TaskZones::formatChoice(m_chosen);
+    // Rich text with the names escaped: a name with "<" in it is shown, not read as markup.
     setToolTip(m_noneLeft
                    ? u"这个任务指定的分区都已删除，它现在不在任何地方播放。请选择分区或全校。"_s
-                   : u"播放分区：%1"_s.arg(text));
-    setText(fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, width() - 28)));
+                   : u"<span>播放分区：%1</span>"_s.arg(text.toHtmlEscaped()));
+    setText(shownAsIs(fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, width() - 28))));
     setAccessibleName(u"播放分区"_s);
 }

@@ -1,7 +1,12 @@
 #include "editingfixture.h"
 #include "taskedit.h"
 #include "taskzones.h"
+#include "zonechoice.h"
 #include "zones.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTextDocument>
 
 #include <QSignalSpy>
 
@@ -31,6 +36,19 @@ bool writeText(const QString& path, const QByteArray& text)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// The text a button or a menu entry shows for its text: "&&" is one "&", a lone "&" marks
+// the shortcut key and is not shown.
+QString shownText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
 }
 
 quint64 inodeOf(const QString& path)
@@ -133,6 +151,37 @@ private slots:
         // Without zones the campus is one: the field is not shown, every task plays everywhere.
         QVERIFY(TaskZones::fieldShown(zones));
         QVERIFY(!TaskZones::fieldShown(ZoneSet()));
+    }
+
+    // Names as users write them: "&" and "<" are shown as they are, in the menu, on the button
+    // and in its tooltip, and ticking one chooses exactly that zone.
+    void theFieldShowsNamesAsWritten()
+    {
+        ZoneSet zones;
+        QString reason;
+        for (const QString& zone : {u"音乐&体育"_s, u"<b>礼堂</b>"_s, u"操场"_s})
+            QVERIFY(zones.setZone(zone, {}, false, &reason));
+        ZoneChoice choice;
+        choice.resize(400, 30);
+        choice.setZones(zones, {u"操场"_s});
+        QAction* music = choice.choiceAction(u"音乐&体育"_s);
+        QVERIFY(music);
+        QCOMPARE(shownText(music->text()), u"音乐&体育"_s);
+        QCOMPARE(shownText(choice.choiceAction(u"<b>礼堂</b>"_s)->text()), u"<b>礼堂</b>"_s);
+        music->trigger();
+        choice.choiceAction(u"<b>礼堂</b>"_s)->trigger();
+        QCOMPARE(choice.chosen(), (QStringList{u"音乐&体育"_s, u"<b>礼堂</b>"_s, u"操场"_s}));
+        QVERIFY(choice.changedByUser());
+        QCOMPARE(shownText(choice.text()), u"音乐&体育、<b>礼堂</b>、操场"_s);
+        QTextDocument tip;
+        tip.setHtml(choice.toolTip());
+        QCOMPARE(tip.toPlainText(), u"播放分区：音乐&体育、<b>礼堂</b>、操场"_s);
+        // 全校 clears; a choice set again is no change by the user.
+        choice.choiceAction(u"全校"_s)->trigger();
+        QVERIFY(choice.chosen().isEmpty());
+        QVERIFY(choice.choiceAction(u"全校"_s)->isChecked());
+        choice.setZones(zones, {u"操场"_s});
+        QVERIFY(!choice.changedByUser());
     }
 
     // The session's edit reads the files afresh and changes the task's line only; it writes
