@@ -357,15 +357,25 @@ void CTavoletView::editZones()
     for (const ZoneGroups::Room& r : m_engine->zoneGroups().rooms())
         rooms.append({r.id, r.name, r.connected});
     const OutputRouter& router = output();
+    const ZoneSet opened = ZoneSet::read(m_env.dataDir);
     ZoneDialog dialog(
-        ZoneSet::read(m_env.dataDir), rooms,
-        [&router](int count) { return router.zoneSourceLines(count); }, this);
+        opened, rooms, [&router](int count) { return router.zoneSourceLines(count); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The task assignments as the file holds them now, the zones as the dialog left them.
-    ZoneSet zones = dialog.zones();
+    // The zones as the dialog left them, which task plays where as the file holds it now; an
+    // edit of the zones never goes over zones another program changed meanwhile.
+    const ZoneSet now = ZoneSet::read(m_env.dataDir);
+    if (now.zones() != opened.zones()) {
+        m_env.prompts->warn(this, ProductInfo::messageCaption(),
+                            u"分区设置在对话框打开期间已被其他程序（或另一台电脑）修改，"
+                            u"这次的改动没有保存。请重新打开“分区设置…”再修改。"_s);
+        return;
+    }
+    ZoneSet zones = dialog.zones().withAssignmentsOf(now, dialog.renamedZones());
     if (!zones.write(m_env.dataDir))
         m_env.prompts->warn(this, ProductInfo::messageCaption(), u"分区设置未能保存。"_s);
+    else
+        m_env.session->reload();
 }
 
 void CTavoletView::chooseOutput()

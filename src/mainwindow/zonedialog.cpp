@@ -170,10 +170,16 @@ bool ZoneDialog::renameZone(const QString& name)
 {
     QString reason;
     const int row = m_list->currentRow();
-    if (!m_zones.renameZone(currentZone(), name, &reason)) {
+    const QString from = currentZone();
+    if (!m_zones.renameZone(from, name, &reason)) {
         refuse(reason);
         return false;
     }
+    // Under the name it had when the dialog opened.
+    const QString opened = m_renamed.key(from, from);
+    m_renamed.remove(opened);
+    if (opened != name)
+        m_renamed.insert(opened, name);
     refuse({});
     showZones();
     m_list->setCurrentRow(row);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
                const std::function<QStringList(int zones)>& sourceLines, QWidget* parent = nullptr);
 
     const ZoneSet& zones() const { return m_zones; }
+    // The zones renamed in the dialog, from their name at its opening to their name now.
+    const QMap<QString, QString>& renamedZones() const { return m_renamed; }
 
     QListWidget* zoneList() const { return m_list; }
     QTableWidget* roomTable() const { return m_rooms; }
@@ -49,6 +52,7 @@ private:
     void refuse(const QString& reason);
 
     ZoneSet m_zones;
+    QMap<QString, QString> m_renamed;
     QList<Room> m_known;
     std::function<QStringList(int)> m_sourceLines;
     QListWidget* m_list;

@@ -342,6 +342,17 @@ void ZoneSet::renameTask(const QString& from, const QString& to)
         m_assignments.remove(to);
 }
 
+ZoneSet ZoneSet::withAssignmentsOf(const ZoneSet& current,
+                                   const QMap<QString, QString>& renamed) const
+{
+    ZoneSet merged = *this;
+    merged.m_assignments = current.m_assignments;
+    for (QStringList& named : merged.m_assignments)
+        for (QString& zone : named)
+            zone = renamed.value(zone, zone);
+    return merged;
+}
+
 void ZoneSet::removeTask(const QString& task)
 {
     m_assignments.remove(task);

@@ -97,6 +97,10 @@ public:
     bool assign(const QString& task, const QStringList& zones, QString* reason);
     // The renamed task keeps its zones under the new name (none named: every zone).
     void renameTask(const QString& from, const QString& to);
+    // These zones with the task assignments of `current` (the files as they are now), the
+    // zones in `renamed` (old name → new) followed: what an edit of the zones alone writes,
+    // so that which task plays where, as another program may have set it meanwhile, stays.
+    ZoneSet withAssignmentsOf(const ZoneSet& current, const QMap<QString, QString>& renamed) const;
     void removeTask(const QString& task);
 
     friend bool operator==(const ZoneSet&, const ZoneSet&) = default;

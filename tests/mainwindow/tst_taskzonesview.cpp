@@ -8,13 +8,16 @@
 #include "tavoletview.h"
 #include "testview.h"
 #include "zonechoice.h"
+#include "zonedialog.h"
 #include "zones.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -71,6 +74,7 @@ private slots:
     void cleanup() { m_frame.reset(); }
     void zonesChosenInTheDialogsAndShownInTheList();
     void withoutZonesTheFieldAndTheColumnStayAway();
+    void theZoneDialogKeepsWhatAnotherProgramSet();
 
 private:
     // Opens the dialog's 播放分区 menu with a click, clicks each item in it, leaves a picture
@@ -292,6 +296,67 @@ void TestTaskZonesView::withoutZonesTheFieldAndTheColumnStayAway()
     // Nothing was written for a task that plays everywhere.
     QVERIFY(ZoneSet::read(m_dir->path()).assignments().isEmpty());
     m_frame.reset();
+}
+
+// 分区设置… writes the zones as the dialog left them and which task plays where as the file
+// holds it when 确定 is pressed, a zone renamed in the dialog followed; zones another
+// program changed while it was open are not written over.
+void TestTaskZonesView::theZoneDialogKeepsWhatAnotherProgramSet()
+{
+    const QString dir = m_dir->path();
+    QVERIFY(WriteTaskFile(dir, {task(u"早操"_s, u"07:30:00"_s), task(u"升旗"_s, u"07:50:00"_s)}));
+    ZoneSet school;
+    QString reason;
+    QVERIFY(school.setZone(u"教学楼"_s, {u"r31"_s}, false, &reason));
+    QVERIFY(school.setZone(u"操场"_s, {u"field"_s}, false, &reason));
+    QVERIFY(school.write(dir));
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->setView(makeView().release());
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    const auto inTheDialog = [this](const std::function<void(ZoneDialog*)>& act) {
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            ZoneDialog* dialog = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return (dialog = qobject_cast<ZoneDialog*>(QApplication::activeModalWidget()));
+                },
+                5000));
+            const auto closer = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            act(dialog);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+            seen = true;
+        });
+        m_frame->commandAction(CommandId::Zones)->trigger();
+        QVERIFY(seen);
+    };
+
+    inTheDialog([&](ZoneDialog* dialog) {
+        QCOMPARE(cli({u"zones"_s, u"assign"_s, u"早操"_s, u"操场"_s, u"--data"_s, dir}), 0);
+        dialog->zoneList()->setCurrentRow(1);
+        QVERIFY(dialog->renameZone(u"运动场"_s));
+    });
+    ZoneSet stored = ZoneSet::read(dir);
+    QCOMPARE(stored.zones().at(1).name, u"运动场"_s);
+    QCOMPARE(stored.namedZones(u"早操"_s), QStringList{u"运动场"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(zoneText(0), u"运动场"_s, 2000);
+    QVERIFY(m_prompts.informed.isEmpty());
+
+    inTheDialog([&](ZoneDialog* dialog) {
+        QCOMPARE(cli({u"zones"_s, u"volume"_s, u"教学楼"_s, u"50"_s, u"--data"_s, dir}), 0);
+        QVERIFY(dialog->addZone(u"礼堂"_s));
+    });
+    stored = ZoneSet::read(dir);
+    QCOMPARE(stored.zones().size(), 2);
+    QCOMPARE(stored.zones().at(0).volume, 50);
+    QCOMPARE(m_prompts.informed.size(), 1);
+    QVERIFY2(m_prompts.informed.at(0).contains(u"没有保存"_s),
+             qPrintable(m_prompts.informed.at(0)));
 }
 
 QTEST_MAIN(TestTaskZonesView)
