@@ -54,15 +54,20 @@ void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
     QVERIFY(dir.isValid());
     QVERIFY(WriteTaskFile(dir.path(),
                           {
-                              task(u"背景音乐"_s, u"08:00:00"_s, u"09:00:00"_s, u"循环播放"_s),
+                              task(u"背景音乐"_s, u"08:00:00"_s, u"08:42:00"_s, u"循环播放"_s),
                               task(u"操场通知"_s, u"08:10:00"_s, u"08:12:00"_s),
                               task(u"全校铃"_s, u"08:20:00"_s, u"08:20:10"_s),
                               task(u"宿舍音乐"_s, u"08:30:00"_s, u"08:40:00"_s),
+                              task(u"课间音乐"_s, u"08:44:00"_s, u"08:58:00"_s),
+                              task(u"操场通知"_s, u"08:45:00"_s, u"08:50:00"_s),
+                              task(u"宿舍通知"_s, u"08:46:00"_s, u"08:55:00"_s),
                           }));
     QVERIFY(WritePlaylist(dir.path(), u"背景音乐"_s, {u"/media/music.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"操场通知"_s, {u"/media/通知.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"全校铃"_s, {u"/media/铃.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"宿舍音乐"_s, {u"/media/宿舍.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"课间音乐"_s, {u"/media/music.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"宿舍通知"_s, {u"/media/宿舍.mp3"_s}));
     ZoneSet zones;
     QString reason;
     QVERIFY(zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason));
@@ -70,6 +75,8 @@ void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
     QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
     QVERIFY(zones.assign(u"操场通知"_s, {u"操场"_s}, &reason));
     QVERIFY(zones.assign(u"宿舍音乐"_s, {u"宿舍楼"_s}, &reason));
+    QVERIFY(zones.assign(u"课间音乐"_s, {u"操场"_s, u"宿舍楼"_s}, &reason));
+    QVERIFY(zones.assign(u"宿舍通知"_s, {u"宿舍楼"_s}, &reason));
     QVERIFY(zones.write(dir.path()));
     // A broadcast server that is not there: the feed runs, the window's player plays here.
     AudioOutputSettings output;
@@ -159,6 +166,27 @@ void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
     QCOMPARE(picture(),
              (QStringList{u"教学楼: "_s + music, u"操场: "_s + music, u"宿舍楼: "_s + music}));
     QCOMPARE(main.opened.size(), 3);
+
+    // Music for 操场 and 宿舍楼 on the window's player loses 操场, then 宿舍楼 (it is cut
+    // there and the window's player takes the next start); when 操场 is free again it goes
+    // on on the second player, from where it was cut.
+    const QString breakMusic = u"课间音乐 /media/music.mp3"_s;
+    runUntil(at(8, 46, 5));
+    QCOMPARE(picture(), (QStringList{u"教学楼: -"_s, u"操场: 操场通知 /media/通知.mp3"_s,
+                                     u"宿舍楼: 宿舍通知 /media/宿舍.mp3"_s}));
+    QCOMPARE(main.opened.last(), u"/media/宿舍.mp3"_s);
+    runUntil(at(8, 50, 5));
+    QCOMPARE(picture(), (QStringList{u"教学楼: -"_s, u"操场: "_s + breakMusic,
+                                     u"宿舍楼: 宿舍通知 /media/宿舍.mp3"_s}));
+    QCOMPARE(more.size(), size_t(1));
+    QCOMPARE(more[0]->opened.last(), u"/media/music.mp3"_s);
+    QVERIFY2(qAbs(more[0]->openedFromSecs.last() - 120.0) < 1.0,
+             qPrintable(QString::number(more[0]->openedFromSecs.last())));
+    const qsizetype opened = more[0]->opened.size();
+    runUntil(at(8, 56));
+    QCOMPARE(picture(),
+             (QStringList{u"教学楼: -"_s, u"操场: "_s + breakMusic, u"宿舍楼: "_s + breakMusic}));
+    QCOMPARE(more[0]->opened.size(), opened);
     engine.stop();
 }
 
