@@ -398,8 +398,9 @@ void CWMPPlayer4::onStalled()
         return;
     static const char* const stop[] = {"stop", nullptr};
     command(stop);
-    finishItem(true, QStringLiteral("%1 秒内没有读到数据（文件所在的网络文件夹或管道可能没有响应）")
-                         .arg(m_options.networkTimeoutSecs));
+    finishItem(true,
+               QStringLiteral("%1 秒内没有读到数据（所在的网络文件夹、管道或网络地址可能没有响应）")
+                   .arg(m_options.networkTimeoutSecs));
 }
 
 // The item handed over with tag cannot be played: it ends as failed, once.
