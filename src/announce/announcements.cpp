@@ -459,6 +459,12 @@ void Announcements::prepareOccasion(const OccasionPlay& play)
         m_timetable.prepareOccasion(play);
 }
 
+void Announcements::prepareResume(const OccasionPlay& play)
+{
+    if (!m_holding)
+        m_timetable.prepareResume(play);
+}
+
 void Announcements::withdrawPrepared()
 {
     if (!m_holding)

@@ -9,6 +9,7 @@
 #include "outputrouter.h"
 #include "performances.h"
 #include "playbackcontroller.h"
+#include "playerpair.h"
 #include "playerwarmup.h"
 #include "playrecord.h"
 #include "qttimerfacility.h"
@@ -49,8 +50,17 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     const QString& dir = m_env.dataDir;
 
     m_player = m_env.player;
-    if (!m_player)
-        m_player = (m_mpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions)).get();
+    if (!m_player) {
+        m_mpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions);
+        // The second player is made when something is first prepared beside the first. It
+        // plays sound only: the video area shows the first.
+        PlayerOptions second = m_env.playerOptions;
+        if (second.backend == PlayerBackend::Video)
+            second.backend = PlayerBackend::SoundServer;
+        m_pair = std::make_unique<PlayerPair>(
+            *m_mpv, [second] { return std::make_unique<CWMPPlayer4>(second); });
+        m_player = m_pair.get();
+    }
     m_timers = std::make_unique<SchedulerTimers>(*m_env.clock, *m_env.timers);
     // Each entry carries the second it belongs to, also when seconds are handled in a burst.
     m_record = std::make_unique<PlayRecord>(dir, [this, clock = m_env.clock] {
@@ -59,19 +69,35 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     m_recordingPlayer = std::make_unique<RecordingPlayer>(*m_player, *m_record);
     // The output of every item, its volume, and the lead of the seconds for a broadcast.
     m_output = std::make_unique<OutputRouter>(dir);
-    if (m_mpv) {
-        // With zones the window's performance is lane 0 of the feed, following its zones.
-        m_mpv->setRouteProvider(
-            [this] {
-                // The form's own playlist is heard everywhere.
-                return m_port && m_port->zoned() && !m_controller->playingManually()
-                           ? m_output->routeLane(0, m_controller->openingTaskName())
-                           : m_output->route();
-            },
-            [this] { m_output->cut(); });
-        m_mpv->setHeardSecsProvider([this] { return m_output->heardSecs(); });
-        connect(m_output.get(), &OutputRouter::broadcastLost, m_mpv.get(),
-                &CWMPPlayer4::rerouteCurrent);
+    if (m_pair) {
+        PlayerPair::Routes routes;
+        // With zones the window's performance is lane 0 of the feed, following its zones;
+        // the form's own playlist is heard everywhere.
+        routes.route = [this](RouteUse use) {
+            m_routingHeld = use == RouteUse::Held;
+            const QString task = m_routingHeld ? m_controller->preparedTaskName()
+                                               : m_controller->openingTaskName();
+            const AudioRoute route = m_port && m_port->zoned() && !m_controller->playingManually()
+                                         ? m_output->routeLane(0, task, use)
+                                         : m_output->route(use);
+            m_routingHeld = false;
+            return route;
+        };
+        routes.broadcasting = [this] {
+            return m_output->broadcasting();
+        };
+        routes.cut = [this](const QByteArray& path) {
+            m_output->cutItem(path);
+        };
+        routes.release = [this](const QByteArray& path) {
+            m_output->releaseItem(path);
+        };
+        routes.heardSecs = [this](const QByteArray& path) {
+            return m_output->heardSecs(path);
+        };
+        m_pair->setRoutes(std::move(routes));
+        connect(m_output.get(), &OutputRouter::broadcastLost, m_pair.get(),
+                &PlayerPair::rerouteCurrent);
     }
     connect(m_output.get(), &OutputRouter::leadChanged, this,
             [this](int ms) { m_timers->setLeadMs(ms); });
@@ -86,6 +112,8 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     m_controller = std::make_unique<PlaybackController>(*m_recordingPlayer, *m_timers, dir, hooks);
     // Each broadcast item goes to the zones its task covers; the form's own playlist everywhere.
     m_output->setTaskProvider([this] {
+        if (m_routingHeld)
+            return m_controller->preparedTaskName();
         return m_controller->playingManually() ? QString() : m_controller->openingTaskName();
     });
     // A task's playlist as the session loaded it: no file is read at the start second.
@@ -290,6 +318,7 @@ void Engine::stop()
     m_announcements->stopEmergency({});
     m_announcements->endAnnouncement({});
     m_recordingPort->stopPlayback();
+    m_player->dropPrepared();
     m_player->close();
     if (!m_env.face.isEmpty())
         m_record->add(PlayRecord::ProgramEnd, {}, m_env.face);

@@ -22,6 +22,7 @@ class NextAction;
 class OutputRouter;
 class PlaybackController;
 class Performances;
+class PlayerPair;
 class PlayerWarmUp;
 class PlayRecord;
 class PowerOffRequester;
@@ -163,6 +164,9 @@ private:
     std::unique_ptr<PowerOffRequester> m_ownPower;
     std::unique_ptr<DataSession> m_ownSession;
     std::unique_ptr<CWMPPlayer4> m_mpv;
+    // The libmpv player and a second one beside it, on which what comes next is prepared.
+    std::unique_ptr<PlayerPair> m_pair;
+    bool m_routingHeld = false; // the route asked is for the prepared item
     MediaPlayer* m_player = nullptr;
     // Before the controller, which works on the recording player until its own end.
     std::unique_ptr<PlayRecord> m_record;

@@ -39,6 +39,27 @@ public:
     // follows without a gap. A player that cannot do so ignores it (the end is then reported
     // as Finished, and the caller opens the next item itself). Opening or closing drops it.
     virtual void queueNext(const QString& url) { Q_UNUSED(url); }
+    // An item of what comes next (the first item of the occasion that will hold the speakers
+    // in the coming second) opened paused beside the open one, on a player of its own, so
+    // that starting it is only letting it go: nothing of it is heard before startPrepared(),
+    // and the open item plays on undisturbed. False: this player cannot (nothing was done).
+    // Preparing again replaces what was prepared.
+    virtual bool prepare(const QString& url, double startSecs)
+    {
+        Q_UNUSED(url);
+        Q_UNUSED(startSecs);
+        return false;
+    }
+    // The prepared item becomes the open one and is heard from now; the one open before is cut
+    // as by open(). False (and nothing done) when url is not what was prepared or it could
+    // not be opened: the caller opens it as usual.
+    virtual bool startPrepared(const QString& url)
+    {
+        Q_UNUSED(url);
+        return false;
+    }
+    // What was prepared goes, unheard.
+    virtual void dropPrepared() {}
     virtual double currentPosition() const = 0;
     // Where the listeners are in the item: what goes on from here when it is cut now and
     // resumed later. The same as currentPosition() unless the sound reaches them through a

@@ -186,7 +186,7 @@ bool OutputRouter::broadcasting() const
     return m_settings.kind == AudioOutputSettings::Kind::Broadcast && m_connected;
 }
 
-AudioRoute OutputRouter::route()
+AudioRoute OutputRouter::route(RouteUse use)
 {
     const QString task = m_taskOf ? m_taskOf() : QString();
     quint64 streams = SnapcastFeed::kEveryStream;
@@ -195,7 +195,7 @@ AudioRoute OutputRouter::route()
         for (int z : m_zones.coveredZones(task))
             streams |= quint64(1) << z;
     }
-    return routeTo(streams, task);
+    return routeTo(streams, task, use);
 }
 
 AudioRoute OutputRouter::routeToZones(const QStringList& zones)
@@ -212,11 +212,11 @@ AudioRoute OutputRouter::routeToZones(const QStringList& zones)
     return routeTo(streams, {});
 }
 
-AudioRoute OutputRouter::routeTo(quint64 streams, const QString& task)
+AudioRoute OutputRouter::routeTo(quint64 streams, const QString& task, RouteUse use)
 {
     AudioRoute r;
     if (broadcasting()) {
-        r.pcmPath = m_feed->beginItem(streams);
+        r.pcmPath = m_feed->beginItem(streams, use);
         if (!r.pcmPath.isEmpty())
             emit itemRouted(task);
     }
@@ -227,14 +227,14 @@ AudioRoute OutputRouter::routeTo(quint64 streams, const QString& task)
     return r;
 }
 
-AudioRoute OutputRouter::routeLane(int lane, const QString& task)
+AudioRoute OutputRouter::routeLane(int lane, const QString& task, RouteUse use)
 {
     if (lane < 0 || lane >= SnapcastFeed::kMaxLanes || lane >= 64)
-        return routeTo(SnapcastFeed::kEveryStream, task);
+        return routeTo(SnapcastFeed::kEveryStream, task, use);
     AudioRoute r;
     const bool intoFeed = broadcasting() || (lane > 0 && m_feed->isRunning());
     if (intoFeed) {
-        r.pcmPath = m_feed->beginLaneItem(lane);
+        r.pcmPath = m_feed->beginLaneItem(lane, use);
         if (!r.pcmPath.isEmpty() && broadcasting())
             emit itemRouted(task);
     }
@@ -275,6 +275,22 @@ void OutputRouter::cut()
 {
     if (m_feed->isRunning())
         m_feed->cut();
+}
+
+void OutputRouter::cutItem(const QByteArray& pcmPath)
+{
+    if (m_feed->isRunning())
+        m_feed->cutItem(pcmPath);
+}
+
+void OutputRouter::releaseItem(const QByteArray& pcmPath)
+{
+    m_feed->releaseItem(pcmPath);
+}
+
+double OutputRouter::heardSecs(const QByteArray& pcmPath) const
+{
+    return m_feed->itemSecs(pcmPath);
 }
 
 void OutputRouter::setVolume(int volume)

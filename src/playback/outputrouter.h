@@ -69,7 +69,7 @@ public:
     QStringList zoneSourceLines(int zones) const;
 
     // For the player, at every item: a broadcast item gets a FIFO of its own in the feed.
-    AudioRoute route();
+    AudioRoute route(RouteUse use = RouteUse::Now);
     // The same for an announcement to the zones named (empty, or 全校: every zone).
     AudioRoute routeToZones(const QStringList& zones);
     // The item playing was stopped or replaced: the broadcast drops what it holds of it.
@@ -80,7 +80,7 @@ public:
     // a FIFO in the lane. Lane 0 is the window's player, which without the broadcast plays
     // here; the other lanes go on into the feed at its pace, silent, even while the server
     // does not answer, so they keep their place in step.
-    AudioRoute routeLane(int lane, const QString& task);
+    AudioRoute routeLane(int lane, const QString& task, RouteUse use = RouteUse::Now);
     void cutLane(int lane);
     // heardSecs() of the lane's current item.
     double laneHeardSecs(int lane) const;
@@ -88,6 +88,12 @@ public:
     void setLaneZones(int lane, quint64 zones);
     // The volume of a lane's performance (lanes 1 and up; lane 0 follows setVolume()).
     void setLaneVolume(int lane, int volume);
+    // For a player of a pair (PlayerPair), whose items are named by their FIFOs: that item
+    // alone is dropped, a held item is heard from now, the seconds of that item the rooms
+    // have been sent (-1: none, or not on the broadcast).
+    void cutItem(const QByteArray& pcmPath);
+    void releaseItem(const QByteArray& pcmPath);
+    double heardSecs(const QByteArray& pcmPath) const;
     // The volume of what is heard: the broadcast stream's while it is in use, else the
     // local mixer's.
     void setVolume(int volume);
@@ -116,7 +122,7 @@ signals:
     void broadcastLost();
 
 private:
-    AudioRoute routeTo(quint64 streams, const QString& task);
+    AudioRoute routeTo(quint64 streams, const QString& task, RouteUse use = RouteUse::Now);
     void onConnection();
     void update();
     void locateConfig();

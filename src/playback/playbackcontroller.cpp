@@ -43,8 +43,6 @@ void PlaybackController::prepareOccasion(quint64 id, const QString& taskName,
                                          const QString& playModeText)
 {
     withdrawPrepared();
-    if (m_active)
-        return;
     // A mode text that is none of the three leaves the choice to the radios at the start.
     const std::optional<PlayModeRadio> mode = playModeFromText(playModeText);
     if (!mode)
@@ -53,25 +51,53 @@ void PlaybackController::prepareOccasion(quint64 id, const QString& taskName,
     p.id = id;
     p.taskName = taskName;
     p.mode = *mode;
-    p.working.lines = m_source(taskName);
-    p.original = p.working.lines;
-    if (p.working.lines.isEmpty())
+    const auto kept = m_kept.find(id);
+    if (kept != m_kept.end()) {
+        // It goes on with the item it was cut in; a list whose item had ended steps on then.
+        if (kept->second.item.isEmpty())
+            return;
+        p.resume = true;
+        p.item = kept->second.item;
+        p.startSecs = isSeekable(p.item) ? kept->second.position : 0.0;
+    } else {
+        p.working.lines = m_source(taskName);
+        p.original = p.working.lines;
+        if (p.working.lines.isEmpty())
+            return;
+        p.item = chooseNext(p.working, *mode);
+    }
+    if (m_active) {
+        // What plays goes on; the item waits beside it, when the player can hold one.
+        if (!m_player.prepare(p.item, p.startSecs))
+            return;
+        p.beside = true;
+        m_prepared = p;
         return;
-    p.item = chooseNext(p.working, *mode);
+    }
     m_prepared = p;
     m_openingTask = taskName;
     m_player.setAutoStart(false);
-    m_player.open(p.item, 0.0);
+    m_player.open(p.item, p.startSecs);
 }
 
 void PlaybackController::withdrawPrepared()
 {
     if (m_prepared.id == 0)
         return;
-    m_prepared = Prepared{};
+    const bool beside = std::exchange(m_prepared, Prepared{}).beside;
+    if (beside) {
+        m_player.dropPrepared();
+        return;
+    }
     m_openingTask = m_taskName;
     if (!m_active)
         m_player.close();
+}
+
+void PlaybackController::dropBeside(bool beside)
+{
+    if (beside)
+        m_player.dropPrepared();
 }
 
 void PlaybackController::playOccasion(quint64 id, const QString& taskName,
@@ -84,15 +110,22 @@ void PlaybackController::playOccasion(quint64 id, const QString& taskName,
     Prepared prepared = std::exchange(m_prepared, Prepared{});
     LoadTaskPlaylist(taskName, playModeText);
     begin(StepKind::Task);
-    if (joinSecs > 0 && m_mode == PlayModeRadio::Loop && joinOnTime(joinSecs))
-        return;
-    // The first line was chosen ahead and is open already, paused: letting it go is all.
-    if (prepared.id == id && prepared.taskName == taskName && prepared.mode == m_mode &&
-        prepared.original == m_lines) {
-        setWorking(prepared.working);
-        playItem(prepared.item, m_player.currentPosition() > 0.0 ? -1.0 : 0.0);
+    if (joinSecs > 0 && m_mode == PlayModeRadio::Loop && joinOnTime(joinSecs)) {
+        dropBeside(prepared.beside);
         return;
     }
+    // The first line was chosen ahead and is open already, paused: letting it go is all.
+    if (prepared.id == id && !prepared.resume && prepared.taskName == taskName &&
+        prepared.mode == m_mode && prepared.original == m_lines) {
+        setWorking(prepared.working);
+        if (prepared.beside)
+            playItem(prepared.item, 0.0, Ready::Prepared);
+        else
+            playItem(prepared.item, 0.0,
+                     m_player.currentPosition() > 0.0 ? Ready::Paused : Ready::No);
+        return;
+    }
+    dropBeside(prepared.beside);
     step(StepKind::Task);
 }
 
@@ -136,7 +169,7 @@ void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
     m_taskName = m_openingTask = taskName;
     m_playMode = playModeText;
     m_volume = volume;
-    m_prepared = Prepared{};
+    const Prepared prepared = std::exchange(m_prepared, Prepared{});
     setPlayModeFromText(playModeText);
     Working working = kept->second.working;
     working.selected = -1;
@@ -145,6 +178,17 @@ void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
     const double position = isSeekable(item) ? kept->second.position : 0.0;
     m_kept.erase(kept);
     begin(StepKind::Task);
+    // The item was opened ahead at its place: letting it go is all.
+    if (prepared.id == id && prepared.resume && !item.isNull() && prepared.item == item &&
+        prepared.startSecs == position) {
+        if (prepared.beside)
+            playItem(item, position, Ready::Prepared);
+        else
+            playItem(item, position,
+                     m_player.currentPosition() > 0.0 ? Ready::Paused : Ready::No);
+        return;
+    }
+    dropBeside(prepared.beside);
     if (!item.isNull())
         playItem(item, position);
     else
@@ -241,7 +285,10 @@ void PlaybackController::StopPlayback()
     m_active = false;
     m_occasion = 0;
     m_item.clear();
-    m_prepared = Prepared{};
+    // What waits beside the player for the coming second stays (one occasion ending as the
+    // next begins); the scheduler withdraws it if that second brings no start.
+    if (!m_prepared.beside)
+        m_prepared = Prepared{};
     showIdle();
 }
 

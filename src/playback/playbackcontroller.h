@@ -74,8 +74,11 @@ public:
     // The play mode text and volume of the occasion playing.
     const QString& currentPlayMode() const { return m_playMode; }
     int currentVolume() const { return m_volume; }
-    // Opens the occasion's first item paused while nothing plays, so that playOccasion for it
-    // only lets it go: the sound starts at once. While something plays nothing is prepared.
+    // Opens the occasion's first item paused, so that playOccasion for it only lets it go:
+    // the sound starts at once. For an occasion that resumes, the item it was cut in, at
+    // the place kept. While nothing plays it is opened on the player itself; while something
+    // plays, beside it on a player of its own (MediaPlayer::prepare) when the player has one,
+    // and what plays goes on undisturbed until the start.
     void prepareOccasion(quint64 id, const QString& taskName, const QString& playModeText);
     void withdrawPrepared();
     // Nothing plays any more: both checks stop and the player is closed.
@@ -105,6 +108,8 @@ public:
     // The task of the item handed to the player last: the current task's, or the one whose
     // first item is opened ahead of its second (prepareOccasion).
     const QString& openingTaskName() const { return m_openingTask; }
+    // The task of the occasion prepared for the coming second; empty when none is.
+    const QString& preparedTaskName() const { return m_prepared.taskName; }
     quint64 currentOccasion() const { return m_occasion; }
     // The form's own playlist plays ("手动播放"), not an occasion's.
     bool playingManually() const { return m_active && m_kind == StepKind::Manual; }
@@ -155,7 +160,17 @@ private:
     void step(StepKind kind);
     // The next line of a working playlist by the play mode, moving the list on.
     QString chooseNext(Working& working, PlayModeRadio mode);
-    void playItem(const QString& item, double startSecs);
+    // How far the item is open already: not at all, paused on the player, or prepared
+    // beside what plays.
+    enum class Ready
+    {
+        No,
+        Paused,
+        Prepared
+    };
+    void playItem(const QString& item, double startSecs, Ready ready = Ready::No);
+    // Drops what was prepared beside what plays, when it is not what starts.
+    void dropBeside(bool beside);
     // Queues the line that will follow the open one, when the play mode tells it now.
     void queueFollowing();
     // The loop through the task's working playlist as it would be secs after its first line
@@ -210,6 +225,9 @@ private:
         Working working;
         QStringList original; // the playlist the choice was made on
         PlayModeRadio mode = PlayModeRadio::Sequential;
+        bool resume = false; // the item the occasion was cut in, from startSecs
+        double startSecs = 0.0;
+        bool beside = false; // on the player's second player, beside what plays
     };
     Prepared m_prepared;
 };

@@ -31,6 +31,7 @@ void PlaybackPortAdapter::stopPlayback()
 void PlaybackPortAdapter::closePlayer()
 {
     m_controller.StopPlayback();
+    m_player.dropPrepared();
     m_player.close();
 }
 

@@ -20,6 +20,7 @@ public:
     void stopPlayback() override;
     void closePlayer() override;
     void prepareOccasion(const OccasionPlay& play) override;
+    void prepareResume(const OccasionPlay& play) override { prepareOccasion(play); }
     void withdrawPrepared() override;
 
 private:

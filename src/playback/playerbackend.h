@@ -27,6 +27,16 @@ LocalPathKind probeLocalPath(const QString& path);
 // Where one item's sound goes. The local output is the backend's own (mpv's default device
 // or the one named); with a pcm path the sound is written there instead as raw 48 kHz 16-bit
 // stereo, for a feed that passes it on at the pace of the clock.
+// What an item's sound is wanted for when its route is asked: the item played now; one
+// prepared for a coming second, whose sound is held back until it is let go; or the next
+// item of the one playing, written ahead so that it follows that one without a gap.
+enum class RouteUse
+{
+    Now,
+    Held,
+    Following,
+};
+
 struct AudioRoute
 {
     QByteArray pcmPath;

@@ -37,7 +37,9 @@ void PlaybackController::step(StepKind kind)
         emit playlistChanged();
     }
     selectLine(working.selected);
-    m_prepared = Prepared{};
+    // An item opened paused for the coming second is replaced; one beside the player stays.
+    if (!m_prepared.beside)
+        m_prepared = Prepared{};
     playItem(item, 0.0);
 }
 
@@ -57,7 +59,7 @@ QString PlaybackController::chooseNext(Working& working, PlayModeRadio mode)
     return item;
 }
 
-void PlaybackController::playItem(const QString& item, double startSecs)
+void PlaybackController::playItem(const QString& item, double startSecs, Ready ready)
 {
     m_item = item.isNull() ? u""_s : item;
     m_itemStart = qMax(0.0, startSecs);
@@ -65,12 +67,14 @@ void PlaybackController::playItem(const QString& item, double startSecs)
     m_intoQueued = false;
     m_queued.clear();
     setCurrentTaskText(m_kind == StepKind::Task ? m_taskName : u"手动播放"_s);
-    // A negative start: the item is open already, paused, and goes on from there. A queued
-    // line that followed by itself is open and playing already.
+    // An item open already, paused, goes on from there; one prepared beside the player is
+    // let go, and what played is cut. A queued line that followed by itself is open and
+    // playing already.
     if (followed) {
-    } else if (startSecs < 0.0) {
+    } else if (ready == Ready::Paused) {
         m_player.setPaused(false);
         m_player.setAutoStart(true);
+    } else if (ready == Ready::Prepared && m_player.startPrepared(item)) {
     } else {
         m_player.setAutoStart(true);
         m_player.open(item, startSecs);

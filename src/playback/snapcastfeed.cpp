@@ -69,6 +69,13 @@ qsizetype readSome(int fd, char* into, qsizetype want)
     return got;
 }
 
+// The writer of a FIFO has closed it.
+bool hungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP);
+}
+
 bool peerClosed(int fd)
 {
     char byte = 0;
@@ -146,20 +153,20 @@ void SnapcastFeed::setZoneVolume(int zone, int percent)
         m_zoneVolumes[size_t(zone)] = qBound(0, percent, 100);
 }
 
-QByteArray SnapcastFeed::beginItem(quint64 streams)
+QByteArray SnapcastFeed::beginItem(quint64 streams, RouteUse use)
 {
     Source source;
     source.streams = streams;
-    return addItem(0, std::move(source));
+    return addItem(0, std::move(source), use);
 }
 
-QByteArray SnapcastFeed::beginLaneItem(int lane)
+QByteArray SnapcastFeed::beginLaneItem(int lane, RouteUse use)
 {
     if (lane < 0 || lane >= kMaxLanes)
         return {};
     Source source;
     source.followsLane = true;
-    return addItem(lane, std::move(source));
+    return addItem(lane, std::move(source), use);
 }
 
 void SnapcastFeed::setLaneStreams(int lane, quint64 streams)
@@ -186,10 +193,12 @@ quint64 SnapcastFeed::laneStreams(int lane) const
     return m_lanes[size_t(lane)].streams;
 }
 
-QByteArray SnapcastFeed::addItem(int lane, Source source)
+QByteArray SnapcastFeed::addItem(int lane, Source source, RouteUse use)
 {
     if (m_dir.empty())
         return {};
+    source.held = use == RouteUse::Held;
+    source.following = use == RouteUse::Following;
     source.path = m_dir + "/item-" + std::to_string(++m_serial) + ".pcm";
     if (::mkfifo(source.path.c_str(), 0600) != 0)
         return {};
@@ -226,6 +235,39 @@ void SnapcastFeed::cutLane(int lane)
             source.dropped = true;
             source.droppedAtNs = monotonicNs();
         }
+}
+
+void SnapcastFeed::releaseItem(const QByteArray& path)
+{
+    const std::string name = path.toStdString();
+    const std::lock_guard lock(m_mutex);
+    for (Lane& lane : m_lanes)
+        for (Source& source : lane.sources)
+            if (source.path == name)
+                source.held = false;
+}
+
+void SnapcastFeed::cutItem(const QByteArray& path)
+{
+    const std::string name = path.toStdString();
+    const std::lock_guard lock(m_mutex);
+    for (Lane& lane : m_lanes)
+        for (Source& source : lane.sources)
+            if (!source.dropped && source.path == name) {
+                source.dropped = true;
+                source.droppedAtNs = monotonicNs();
+            }
+}
+
+double SnapcastFeed::itemSecs(const QByteArray& path) const
+{
+    const std::string name = path.toStdString();
+    const std::lock_guard lock(m_mutex);
+    for (const Lane& lane : m_lanes)
+        for (const Source& source : lane.sources)
+            if (!source.dropped && source.path == name)
+                return double(source.bytesRead / kFrameBytes) / kRate;
+    return -1;
 }
 
 void SnapcastFeed::closeSource(Source& source)
@@ -272,6 +314,7 @@ qsizetype SnapcastFeed::readItems(Lane& lane, char* into, qsizetype want, bool& 
     std::deque<Source>& sources = lane.sources;
     const qint64 now = monotonicNs();
     qsizetype got = 0;
+    bool heard = false; // the item heard now has been read
     char sink[16384];
     for (auto it = sources.begin(); it != sources.end();) {
         Source& source = *it;
@@ -299,6 +342,12 @@ qsizetype SnapcastFeed::readItems(Lane& lane, char* into, qsizetype want, bool& 
             }
             continue;
         }
+        // A held item is not heard yet; the items after the one heard now are only gone
+        // through for those dropped, whose players are let go of as above.
+        if (source.held || heard) {
+            ++it;
+            continue;
+        }
         if (got < want) {
             spans.push_back({got, source.followsLane ? lane.streams : source.streams});
             const qsizetype n = readSome(source.fd, into + got, want - got);
@@ -308,17 +357,22 @@ qsizetype SnapcastFeed::readItems(Lane& lane, char* into, qsizetype want, bool& 
         // A later item is only begun once this one has ended (or it would have been cut),
         // so this one is done as soon as it has been read to its end; the next follows in
         // the same step, without a gap. An item that failed before it had any sound is
-        // done with at once the same way.
+        // done with at once the same way. One begun to follow it while it plays waits until
+        // its player has closed it.
+        auto next = std::next(it);
+        while (next != sources.end() && (next->held || next->dropped))
+            ++next;
         int left = 0;
-        const bool later = std::next(it) != sources.end();
-        if (later && got < want && ::ioctl(source.fd, FIONREAD, &left) == 0 && left == 0) {
+        if (next != sources.end() && got < want && ::ioctl(source.fd, FIONREAD, &left) == 0 &&
+            left == 0 && (!next->following || hungUp(source.fd))) {
             source.dropped = true;
             source.droppedAtNs = now;
             switched = true;
             ++it;
             continue;
         }
-        break;
+        heard = true;
+        ++it;
     }
     return got;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "playerbackend.h"
+
 #include <array>
 #include <atomic>
 #include <deque>
@@ -81,10 +83,19 @@ public:
     void setTapZone(int zone) { m_tapZone = zone; }
 
     // A FIFO for the next item's sound, played after the items before it, on the streams
-    // of `streams`; empty when none could be made.
-    QByteArray beginItem(quint64 streams = kEveryStream);
+    // of `streams`; empty when none could be made. A held item is not read (its player may
+    // fill the FIFO already) until it is released, and no item before it waits for it. An
+    // item begun to follow the one playing is taken up once that one's player has closed
+    // its FIFO and all of it has been read: it follows without a gap and cuts nothing.
+    QByteArray beginItem(quint64 streams = kEveryStream, RouteUse use = RouteUse::Now);
     // The items handed over so far are dropped: the sound stops now.
     void cut();
+    // Items named by their FIFOs, in whichever lane: the held item is heard from now (after
+    // the items before it, at once when they were cut); that item alone is dropped; the
+    // seconds of its sound read so far (-1 when it is not, or no more).
+    void releaseItem(const QByteArray& path);
+    void cutItem(const QByteArray& path);
+    double itemSecs(const QByteArray& path) const;
 
     // Lanes: several performances at once (zones held by different occasions), each a
     // sequence of items of its own, all read at the clock's pace in the same steps. Each
@@ -93,7 +104,7 @@ public:
     // streams, which may change at any moment: a stream a lane gets hears it from the next
     // step on (in step with its other streams), a stream it loses is silent for it at once.
     static constexpr int kMaxLanes = 64;
-    QByteArray beginLaneItem(int lane);
+    QByteArray beginLaneItem(int lane, RouteUse use = RouteUse::Now);
     // The lane holds exactly these streams; whatever other lane held one of them lets go.
     void setLaneStreams(int lane, quint64 streams);
     quint64 laneStreams(int lane) const;
@@ -129,6 +140,8 @@ private:
         qint64 bytesRead = 0;
         quint64 streams = kEveryStream;
         bool followsLane = false; // goes to the lane's streams, not its own
+        bool held = false;
+        bool following = false;
     };
     // Where in a step's sound an item's bytes begin, and the streams they go to.
     struct Span
@@ -160,7 +173,7 @@ private:
     // One step's sound of every lane that has any, read from its items.
     void readLanes(qsizetype bytes);
     void closeSource(Source& source);
-    QByteArray addItem(int lane, Source source);
+    QByteArray addItem(int lane, Source source, RouteUse use);
 
     std::string m_dir;
     unsigned m_serial = 0;

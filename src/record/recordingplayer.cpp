@@ -48,11 +48,43 @@ void RecordingPlayer::letGo(const QString& text)
         m_record.add(PlayRecord::ItemPlayed, m_task, text);
 }
 
+namespace {
+
+QString itemText(const QString& url, double startSecs)
+{
+    return startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url;
+}
+
+} // namespace
+
+bool RecordingPlayer::prepare(const QString& url, double startSecs)
+{
+    m_prepared.clear();
+    if (!m_player.prepare(url, startSecs))
+        return false;
+    m_prepared = itemText(url, startSecs);
+    return true;
+}
+
+bool RecordingPlayer::startPrepared(const QString& url)
+{
+    const QString text = std::exchange(m_prepared, QString());
+    // Whatever was not heard of the item before goes with it.
+    m_unheard.reset();
+    if (!m_player.startPrepared(url))
+        return false;
+    m_item = url;
+    m_queued.clear();
+    m_heldBack.clear();
+    letGo(text);
+    return true;
+}
+
 void RecordingPlayer::open(const QString& url, double startSecs)
 {
     m_item = url;
     m_queued.clear();
-    const QString text = startSecs > 0 ? url + u" (从 %1 秒处)"_s.arg(startSecs, 0, 'f', 1) : url;
+    const QString text = itemText(url, startSecs);
     m_unheard.reset();
     if (m_autoStart) {
         m_heldBack.clear();

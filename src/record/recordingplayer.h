@@ -27,6 +27,14 @@ public:
         m_queued = url;
         m_player.queueNext(url);
     }
+    // A prepared item is recorded when it is let go (and heard), if ever.
+    bool prepare(const QString& url, double startSecs) override;
+    bool startPrepared(const QString& url) override;
+    void dropPrepared() override
+    {
+        m_prepared.clear();
+        m_player.dropPrepared();
+    }
     double currentPosition() const override { return m_player.currentPosition(); }
     double heardPosition() const override { return m_player.heardPosition(); }
     int playState() const override { return m_player.playState(); }
@@ -48,7 +56,8 @@ private:
     bool m_autoStart = true;
     // An item opened paused ahead of its second is recorded when it is let go, if ever.
     QString m_heldBack;
-    QString m_queued; // recorded when it follows the open item
+    QString m_queued;   // recorded when it follows the open item
+    QString m_prepared; // what is recorded when the prepared item is let go
     // Let go and not heard yet: its entry, for the task and the moment it was let go.
     struct Unheard
     {

@@ -22,6 +22,7 @@ public:
         m_port.interruptOccasion(id);
     }
     void prepareOccasion(const OccasionPlay& play) override;
+    void prepareResume(const OccasionPlay& play) override { m_port.prepareResume(play); }
     void withdrawPrepared() override { m_port.withdrawPrepared(); }
     void forgetOccasion(quint64 id) override;
     void stopPlayback() override;

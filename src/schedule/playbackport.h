@@ -39,10 +39,13 @@ public:
     virtual void stopPlayback() = 0;
     // Closes the player, which stops any playback (the scheduled shutdown).
     virtual void closePlayer() = 0;
-    // The occasion will get the speakers for the first time in the coming second: its first
-    // item may be opened paused now, so that playOccasion only has to let it go. Nothing
-    // done here may be heard. withdrawPrepared() undoes it when the second brought no start.
+    // The occasion will get the speakers (for the first time, or back) in the coming second:
+    // its first item, or the one it was cut in, may be opened paused now, so that
+    // playOccasion or resumeOccasion only has to let it go. Nothing done here may be heard.
+    // withdrawPrepared() undoes it when the second brought no start.
     virtual void prepareOccasion(const OccasionPlay&) {}
+    // The same for an occasion that will get the speakers back in the coming second.
+    virtual void prepareResume(const OccasionPlay&) {}
     virtual void withdrawPrepared() {}
 
     // With zones several occasions play at once, each in the zones it holds (the zones of

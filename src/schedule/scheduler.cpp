@@ -93,10 +93,13 @@ void Scheduler::lookAhead(qint64 s)
     // The same rules on a copy tell what the coming second will change.
     Timetable ahead = m_timetable;
     for (const TimetableChange& c : ahead.handleSecond(s)) {
+        const OccasionPlay play{c.occasion.id, c.occasion.name, c.playMode, c.volume, 0, c.zones};
         if (c.kind == TimetableChange::Kind::Start) {
             m_preparedFor = s;
-            m_playback.prepareOccasion(
-                {c.occasion.id, c.occasion.name, c.playMode, c.volume, 0, c.zones});
+            m_playback.prepareOccasion(play);
+        } else if (c.kind == TimetableChange::Kind::Resume) {
+            m_preparedFor = s;
+            m_playback.prepareResume(play);
         }
     }
 }
@@ -132,6 +135,7 @@ void Scheduler::apply(const QList<TimetableChange>& changes)
             m_playback.playOccasion(play);
             break;
         case Kind::Resume:
+            m_preparedFor = -1;
             m_playback.resumeOccasion(play);
             break;
         case Kind::Shutdown:

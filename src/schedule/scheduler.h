@@ -59,8 +59,8 @@ public:
 
     // The work of one second, as the wall clock hands it over.
     void handleSecond(qint64 s, bool takeUp);
-    // Shortly before second s: when an occasion will get the speakers for the first time
-    // then, playback may prepare its first item.
+    // Shortly before second s: when an occasion will get the speakers (for the first time, or
+    // back) then, playback may prepare its first item or the one it was cut in.
     void lookAhead(qint64 s);
 
 private:
