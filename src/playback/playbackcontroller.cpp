@@ -184,8 +184,7 @@ void PlaybackController::resumeOccasion(quint64 id, const QString& taskName,
         if (prepared.beside)
             playItem(item, position, Ready::Prepared);
         else
-            playItem(item, position,
-                     m_player.currentPosition() > 0.0 ? Ready::Paused : Ready::No);
+            playItem(item, position, m_player.currentPosition() > 0.0 ? Ready::Paused : Ready::No);
         return;
     }
     dropBeside(prepared.beside);
