@@ -6,15 +6,20 @@
 // `mpv --no-config --no-video FILE` spawned at the second, and a libmpv player opened paused
 // 0.3 s early and unpaused at the second (a way toward the sound server's own latency).
 //
-// usage: tavolet-bench-timetable WORKDIR [starts-per-format] [items-per-playlist]
+// Then cues while something plays (a task back to back after another, one interrupting music,
+// the music's resume), beside a warm libmpv player told at each moment.
+//
+// usage: tavolet-bench-timetable WORKDIR [starts-per-format] [items-per-playlist] [cues]
 // Needs a sound server with the null sink "nullsink" (tests/harness/run-with --services pulse).
 #include "clock.h"
 #include "cwmpplayer4.h"
 #include "holidaytable.h"
+#include "mediafixtures.h"
 #include "monitorrecorder.h"
 #include "playbackcontroller.h"
 #include "playbackfakes.h"
 #include "playbackportadapter.h"
+#include "playerpair.h"
 #include "playerwarmup.h"
 #include "playlist.h"
 #include "poweroffrequester.h"
@@ -59,6 +64,10 @@ constexpr double kItemSecs = 0.5;        // one playlist item
 constexpr int kEarlyOpenMs = 300;        // the paused-open player's head start
 constexpr int kSlotSecs = 3;             // ours, cron mpv, paused-open: one second each
 constexpr int kPlaylistOccasionSecs = 2; // beyond the playlist's own length
+// A cue slot: a task playing a counter until +2, a task back to back after it at +2, music
+// from +3 interrupted at +4 by a task that ends at +5, when the music resumes; until +6.
+// Each slot of ours is followed by one of a warm libmpv player told at each moment.
+constexpr int kCueSlotSecs = 6;
 
 qint64 nowMs()
 {
@@ -142,6 +151,30 @@ public:
                 return b.at;
         return NAN;
     }
+    // What a frame carries: 1 a counter file (left 3000 + its millisecond, right the
+    // negative), 2 a tone (both channels alike), 0 anything else.
+    int kindAt(qint64 frame) const
+    {
+        const int l = sample(frame);
+        const int r = sample(frame, 1);
+        if (l >= 3000 && std::abs(l + r) <= 4)
+            return 1;
+        return std::abs(l) > 1000 && l == r ? 2 : 0;
+    }
+    // The first millisecond in the window most of whose frames are of `kind`; NAN for none.
+    double kindOnset(double fromSecs, double toSecs, int kind) const
+    {
+        const qint64 first = std::max<qint64>(0, frameAt(fromSecs));
+        const qint64 last = std::min<qint64>(frames(), frameAt(toSecs));
+        for (qint64 f = first; f + 48 <= last; ++f) {
+            int of = 0;
+            for (qint64 i = f; i < f + 48; ++i)
+                of += kindAt(i) == kind ? 1 : 0;
+            if (of > 40)
+                return secsAt(f);
+        }
+        return NAN;
+    }
 
 private:
     qint64 frames() const { return m_data.size() / kFrameBytes; }
@@ -153,10 +186,10 @@ private:
     {
         return (static_cast<double>(m_startMs) + frame * 1000.0 / kRate) / 1000.0;
     }
-    int sample(qint64 frame) const
+    int sample(qint64 frame, int channel = 0) const
     {
         std::int16_t s = 0;
-        std::memcpy(&s, m_data.constData() + frame * kFrameBytes, sizeof s);
+        std::memcpy(&s, m_data.constData() + frame * kFrameBytes + channel * 2, sizeof s);
         return s;
     }
 
@@ -323,6 +356,7 @@ int main(int argc, char** argv)
     const QDir work(args.at(1));
     const int starts = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 30;
     const int items = args.size() > 3 ? std::max(2, args.at(3).toInt()) : 31;
+    const int cues = args.size() > 4 ? std::max(1, args.at(4).toInt()) : starts;
     if (!work.mkpath(u"."_s))
         return 1;
     const QString dataDir = work.filePath(u"data"_s);
@@ -336,6 +370,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "sox could not make the tones\n");
             return 1;
         }
+    }
+
+    const QString counterShort = work.filePath(u"前.wav"_s);
+    const QString counterLong = work.filePath(u"乐.wav"_s);
+    const QString cueTone = work.filePath(u"cue.wav"_s);
+    if (!MediaFixtures::makeCounter(counterShort, 3.0) ||
+        !MediaFixtures::makeCounter(counterLong, 20.0) || !makeTone(cueTone, kToneSecs, 880)) {
+        std::fprintf(stderr, "could not make the cue files\n");
+        return 1;
     }
 
     PlayerWarmUp warmUp;
@@ -385,20 +428,49 @@ int main(int argc, char** argv)
                      u"顺序播放"_s,
                      {}});
     }
-    const qint64 end = g0 + 4 * qint64(listSecs);
+    const qint64 c0 = g0 + 4 * qint64(listSecs) + 1;
+    for (int k = 0; k < cues; ++k) {
+        const qint64 t = c0 + qint64(k) * 2 * kCueSlotSecs;
+        const struct
+        {
+            QString name;
+            QString file;
+            int from, to;
+            QString mode;
+        } cueTasks[] = {{u"底%1"_s.arg(k), counterShort, 0, 2, u"顺序播放"_s},
+                        {u"接%1"_s.arg(k), cueTone, 2, 3, u"顺序播放"_s},
+                        {u"乐%1"_s.arg(k), counterLong, 3, 6, u"循环播放"_s},
+                        {u"插%1"_s.arg(k), cueTone, 4, 5, u"顺序播放"_s}};
+        for (const auto& c : cueTasks) {
+            if (!WritePlaylist(dataDir, c.name, {c.file}))
+                return 1;
+            rows.append({c.name,
+                         clockText(t + c.from),
+                         clockText(t + c.to),
+                         u"65535"_s,
+                         u"每天"_s,
+                         c.mode,
+                         {}});
+        }
+    }
+    const qint64 end = c0 + qint64(cues) * 2 * kCueSlotSecs;
     TaskTable tasks;
     tasks.assign(rows);
 
     WallClockRig::Surroundings around;
     CWMPPlayer4 player({PlayerBackend::SoundServer});
+    PlayerPair pair(player, [] {
+        return std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
+    });
     CWMPPlayer4 early({PlayerBackend::SoundServer});
-    if (!player.isValid() || !early.isValid()) {
+    CWMPPlayer4 warm({PlayerBackend::SoundServer});
+    if (!player.isValid() || !early.isValid() || !warm.isValid()) {
         std::fprintf(stderr, "no player\n");
         return 1;
     }
     early.setAutoStart(false);
-    PlaybackController controller(player, around.timers, dataDir);
-    PlaybackPortAdapter port(controller, player);
+    PlaybackController controller(pair, around.timers, dataDir);
+    PlaybackPortAdapter port(controller, pair);
     Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
     Spawner spawner;
 
@@ -413,6 +485,20 @@ int main(int argc, char** argv)
     for (int f = 0; f < 2; ++f)
         at((g0 + qint64(2 + f) * listSecs) * 1000,
            [&spawner, list = lists[f]] { spawner.spawn(cronMpv(list)); });
+    // The warm player told at each moment of a cue slot what the program is told then.
+    double warmKept = 0.0;
+    for (int k = 0; k < cues; ++k) {
+        const qint64 t = (c0 + qint64(k) * 2 * kCueSlotSecs + kCueSlotSecs) * 1000;
+        at(t, [&warm, counterShort] { warm.open(counterShort, 0.0); });
+        at(t + 2000, [&warm, cueTone] { warm.open(cueTone, 0.0); });
+        at(t + 3000, [&warm, counterLong] { warm.open(counterLong, 0.0); });
+        at(t + 4000, [&warm, &warmKept, cueTone] {
+            warmKept = warm.heardPosition();
+            warm.open(cueTone, 0.0);
+        });
+        at(t + 5000, [&warm, &warmKept, counterLong] { warm.open(counterLong, warmKept); });
+        at(t + 5900, [&warm] { warm.close(); });
+    }
 
     std::printf("timeline: %d starts per format from %s, playlists of %d items from %s, "
                 "until %s\n",
@@ -467,6 +553,39 @@ int main(int argc, char** argv)
                     leadingSilenceMs(work.filePath(u"start."_s + formats[f])));
     }
 
+    // Cues while something plays: the tone after the counter (back to back, interrupting),
+    // the counter after the tone's end (resume).
+    Figures cueOurs[3], cueWarm[3];
+    const struct
+    {
+        int at;
+        int kind;
+    } cueMoments[3] = {{2, 2}, {4, 2}, {5, 1}};
+    for (int k = 0; k < cues; ++k) {
+        for (int w = 0; w < 2; ++w) {
+            const double t = double(c0 + qint64(k) * 2 * kCueSlotSecs + w * kCueSlotSecs);
+            for (int m = 0; m < 3; ++m) {
+                const double second = t + cueMoments[m].at;
+                const double o = tape.kindOnset(second - 0.3, second + 0.45, cueMoments[m].kind);
+                Figures& f = w == 0 ? cueOurs[m] : cueWarm[m];
+                if (std::isnan(o))
+                    ++f.missing;
+                else
+                    f.ms.push_back((o - second) * 1000.0);
+            }
+        }
+    }
+    std::printf("\n");
+    printHeader("cue while something plays -> its first sound at the sink (ms), WAV");
+    const char* cueNames[3] = {"back to back after another task", "interrupting music",
+                               "resume after the interruption"};
+    for (int m = 0; m < 3; ++m) {
+        const QByteArray a = QByteArray("Tavolet, ") + cueNames[m];
+        const QByteArray b = QByteArray("warm libmpv told at the second, ") + cueNames[m];
+        printRow(a.constData(), cueOurs[m], "p99 <= 20");
+        printRow(b.constData(), cueWarm[m]);
+    }
+
     std::printf("\n");
     printHeader("end of item -> next item's sound, sequential playlist (ms)");
     int failed = 0;
@@ -489,5 +608,7 @@ int main(int argc, char** argv)
     }
     for (int f = 0; f < 2; ++f)
         failed |= int(ours[f].ms.size()) != starts;
+    for (const Figures& f : cueOurs)
+        failed |= int(f.ms.size()) != cues;
     return failed ? 1 : 0;
 }
