@@ -76,12 +76,15 @@ void PlayerPair::attach(int index)
             slot.routed = true;
             return route;
         },
-        [this, index] {
-            if (m_routes.cut && !m_slots[size_t(index)].pcmPath.isEmpty())
-                m_routes.cut(m_slots[size_t(index)].pcmPath);
+        // The item cut is the one on the route the player took last (the provider may have
+        // been asked since, to compare).
+        [this, player] {
+            const QByteArray& path = player->currentRoute().pcmPath;
+            if (m_routes.cut && !path.isEmpty())
+                m_routes.cut(path);
         });
-    player->setHeardSecsProvider([this, index] {
-        const QByteArray& path = m_slots[size_t(index)].pcmPath;
+    player->setHeardSecsProvider([this, player] {
+        const QByteArray& path = player->currentRoute().pcmPath;
         return m_routes.heardSecs && !path.isEmpty() ? m_routes.heardSecs(path) : -1.0;
     });
 }

@@ -8,6 +8,7 @@
 #include "playbackcontroller.h"
 #include "playbackfakes.h"
 #include "playbackportadapter.h"
+#include "playerpair.h"
 #include "playerwarmup.h"
 #include "playlist.h"
 #include "poweroffrequester.h"
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<SchedulerTimers> m_timers;
     std::unique_ptr<OutputRouter> m_router;
     std::unique_ptr<CWMPPlayer4> m_player;
+    std::unique_ptr<PlayerPair> m_pair;
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<PlaybackPortAdapter> m_port;
     std::unique_ptr<Scheduler> m_scheduler;
@@ -103,6 +105,14 @@ private slots:
         QVERIFY(WritePlaylist(dir, u"音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"通知"_s, {m_dir.filePath(u"bell.wav"_s)}));
         QVERIFY(WritePlaylist(dir, u"计数"_s, {m_dir.filePath(u"counter.wav"_s)}));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"一.wav"_s), 1.0));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"二.wav"_s), 1.0));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"三.wav"_s), 1.0));
+        QVERIFY(WritePlaylist(dir, u"分段"_s,
+                              {m_dir.filePath(u"一.wav"_s), m_dir.filePath(u"二.wav"_s),
+                               m_dir.filePath(u"三.wav"_s)}));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"前.wav"_s), 3.0));
+        QVERIFY(WritePlaylist(dir, u"前"_s, {m_dir.filePath(u"前.wav"_s)}));
 
         // The latency is left to the server's configuration (its buffer, 1000 ms).
         AudioOutputSettings settings;
@@ -120,18 +130,36 @@ private slots:
         m_router->setSnapserverConf(m_rooms.serverConf());
         connect(m_router.get(), &OutputRouter::leadChanged, this,
                 [this](int ms) { m_timers->setLeadMs(ms); });
+        // The program's own pair of players, routed as the engine routes them.
         m_player = std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
-        m_player->setRouteProvider([this] { return m_router->route(); },
-                                   [this] { m_router->cut(); });
-        m_player->setHeardSecsProvider([this] { return m_router->heardSecs(); });
-        connect(m_router.get(), &OutputRouter::broadcastLost, m_player.get(),
-                &CWMPPlayer4::rerouteCurrent);
+        m_pair = std::make_unique<PlayerPair>(*m_player, [] {
+            return std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
+        });
+        PlayerPair::Routes routes;
+        routes.route = [this](RouteUse use) {
+            return m_router->route(use);
+        };
+        routes.broadcasting = [this] {
+            return m_router->broadcasting();
+        };
+        routes.cut = [this](const QByteArray& path) {
+            m_router->cutItem(path);
+        };
+        routes.release = [this](const QByteArray& path) {
+            m_router->releaseItem(path);
+        };
+        routes.heardSecs = [this](const QByteArray& path) {
+            return m_router->heardSecs(path);
+        };
+        m_pair->setRoutes(std::move(routes));
+        connect(m_router.get(), &OutputRouter::broadcastLost, m_pair.get(),
+                &PlayerPair::rerouteCurrent);
         PlaybackController::Hooks hooks;
         hooks.setSystemVolume = [this](qint64 v) {
             m_router->setVolume(int(v));
         };
-        m_controller = std::make_unique<PlaybackController>(*m_player, *m_timers, dir, hooks);
-        m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_player);
+        m_controller = std::make_unique<PlaybackController>(*m_pair, *m_timers, dir, hooks);
+        m_port = std::make_unique<PlaybackPortAdapter>(*m_controller, *m_pair);
         m_scheduler =
             std::make_unique<Scheduler>(*m_timers, m_tasks, m_holidays, m_form, *m_port, m_power);
         m_router->load();
@@ -236,6 +264,92 @@ private slots:
                   after, after - before);
             QVERIFY2(before > 2800 && before < 3100, qPrintable(QString::number(before)));
             QVERIFY2(std::abs(after - before) <= 50, qPrintable(QString::number(after - before)));
+        }
+    }
+
+    // The items of one sequential task follow each other in every room without a gap and
+    // without an overlap, frame by frame: the next one is written ahead by the second player
+    // while the one before plays.
+    void itemsFollowWithoutAGapInTheRooms()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({{u"分段"_s, at(s), at(s + 5), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
+        waitRooms(s + 3.5);
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            // Each frame as the counter it carries: 0 silence, -1 anything else.
+            const QByteArray raw = m_rooms.played(r, s - 0.5, s + 3.5);
+            QList<int> counters;
+            for (qsizetype f = 0; f < raw.size() / 4; ++f) {
+                std::int16_t lr[2] = {0, 0};
+                std::memcpy(lr, raw.constData() + f * 4, 4);
+                counters << (lr[0] == 0 && lr[1] == 0                        ? 0
+                             : lr[0] >= 3000 && std::abs(lr[0] + lr[1]) <= 4 ? lr[0] - 2999
+                                                                             : -1);
+            }
+            // Where each item begins (the counter back at its first millisecond) and the
+            // silence between the end of one and the beginning of the next.
+            QList<qsizetype> starts;
+            QList<qsizetype> between;
+            qsizetype lastFrame = -1;
+            int previous = 0;
+            for (qsizetype f = 0; f < counters.size(); ++f) {
+                const int c = counters.at(f);
+                if (c == 1 && previous != 1) {
+                    starts << f;
+                    if (lastFrame >= 0)
+                        between << f - lastFrame - 1;
+                }
+                if (c > 0) {
+                    previous = c;
+                    lastFrame = c == 1000 ? f : lastFrame;
+                }
+            }
+            QStringList gaps;
+            for (qsizetype b : between)
+                gaps << QString::number(b);
+            qInfo("room %d: %lld items, frames between them: %s", r + 1, qlonglong(starts.size()),
+                  qPrintable(gaps.join(u", "_s)));
+            QCOMPARE(starts.size(), 3);
+            QCOMPARE(between.size(), 2);
+            QCOMPARE(counters.count(-1), 0);
+            for (qsizetype b : between)
+                QVERIFY2(b >= 0 && b <= 48 * 5, qPrintable(QString::number(b)));
+            // Nothing skipped or repeated inside an item.
+            for (qsizetype f = starts.first() + 1; f < counters.size(); ++f) {
+                const int step = counters.at(f) - counters.at(f - 1);
+                if (!starts.contains(f) && counters.at(f) > 0 && counters.at(f - 1) > 0)
+                    QVERIFY2(step == 0 || step == 1, qPrintable(QString::number(f)));
+            }
+        }
+    }
+
+    // A task back to back after another is heard in its second in every room, as promptly
+    // as one from silence: it was prepared on the second player, its FIFO held in the feed.
+    void aTaskBackToBackIsHeardInItsSecond()
+    {
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        m_tasks.assign({
+            {u"前"_s, at(s), at(s + 2), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"通知"_s, at(s + 2), at(s + 3), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        waitRooms(s + 3);
+        for (int r = 0; r < SnapRooms::kRooms; ++r) {
+            // The counter plays up to the second, the bell from it.
+            const int last = m_rooms.counterAt(r, s + 2.0, true);
+            const QByteArray raw = m_rooms.played(r, s + 1.5, s + 2.5);
+            double bell = -1;
+            for (qsizetype f = 0; f < raw.size() / 4 && bell < 0; ++f) {
+                std::int16_t lr[2] = {0, 0};
+                std::memcpy(lr, raw.constData() + f * 4, 4);
+                if (std::abs(lr[0]) > 1000 && lr[0] == lr[1])
+                    bell = s + 1.5 + double(f) / 48000;
+            }
+            qInfo("room %d: counter heard up to %d ms, bell %+.1f ms from its second", r + 1, last,
+                  (bell - s - 2) * 1000);
+            QVERIFY2(last > 1950, qPrintable(QString::number(last)));
+            // The seconds reach the rooms OutputRouter::kLeadTrimMs late, so as never to be
+            // early: the same bound as a first start has.
+            QVERIFY2(bell >= s + 2 && bell < s + 2.05, qPrintable(QString::number(bell - s - 2)));
         }
     }
 
