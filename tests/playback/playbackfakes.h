@@ -74,6 +74,40 @@ public:
     }
     QList<qint64> unpaused;
 
+    // With canPrepare, an item can be prepared beside the one open (as a pair of players
+    // does): it is not heard and changes nothing of the open one until it is let go.
+    bool canPrepare = false;
+    QStringList prepared;        // "item@secs" for each prepare
+    QStringList startedPrepared; // each item let go
+    int drops = 0;
+    bool prepare(const QString& url, double startSecs) override
+    {
+        if (!canPrepare)
+            return false;
+        prepared << url + u'@' + QString::number(startSecs);
+        m_prepared = url;
+        m_preparedFrom = startSecs;
+        return true;
+    }
+    bool startPrepared(const QString& url) override
+    {
+        if (m_prepared.isEmpty() || url != m_prepared)
+            return false;
+        startedPrepared << url;
+        m_url = std::exchange(m_prepared, QString());
+        m_open = true;
+        m_startedMs = m_clock.nowMs() - static_cast<qint64>(m_preparedFrom * 1000);
+        m_openedMs = m_clock.nowMs();
+        return true;
+    }
+    void dropPrepared() override
+    {
+        if (!m_prepared.isEmpty())
+            ++drops;
+        m_prepared.clear();
+    }
+    const QString& preparedItem() const { return m_prepared; }
+
     void settle()
     {
         while (m_open && !silent) {
@@ -102,6 +136,8 @@ private:
     }
     const SimulatedClock& m_clock;
     QString m_url;
+    QString m_prepared;
+    double m_preparedFrom = 0.0;
     bool m_open = false;
     qint64 m_startedMs = 0;
     qint64 m_openedMs = 0;

@@ -601,6 +601,56 @@ private slots:
         QCOMPARE(rig.player.opened.last(), kZ);
     }
 
+    // While something plays, the next occasion's first item (or a resumed one's item at its
+    // place) is prepared beside it and let go at the start; what plays is not touched before.
+    // A preparation outlives the stop of the occasion before it in the same second, and
+    // goes when the second brings no start or another occasion starts.
+    void preparedBesideWhatPlays()
+    {
+        Rig rig;
+        rig.player.canPrepare = true;
+        rig.playlist(u"音乐"_s, {kX}, 10 * kMinute);
+        rig.playlist(u"铃"_s, {kY, kZ}, kMinute);
+        rig.controller.playOccasion(1, u"音乐"_s, kLoop, 30000);
+        rig.runUntil(2000);
+        rig.controller.prepareOccasion(2, u"铃"_s, kSequential);
+        QCOMPARE(rig.player.prepared, QStringList{kY + u"@0"_s});
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.controller.currentItem(), kX);
+        QCOMPARE(rig.controller.preparedTaskName(), u"铃"_s);
+        rig.runUntil(2300);
+        // The music gives the speakers up and the bell starts: the bell is only let go.
+        rig.controller.interruptOccasion(1);
+        rig.controller.playOccasion(2, u"铃"_s, kSequential, 40000);
+        QCOMPARE(rig.player.startedPrepared, QStringList{kY});
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QCOMPARE(rig.controller.currentItem(), kY);
+        QCOMPARE(rig.controller.playlist(), QStringList({kZ, kY}));
+        // The music, cut 2.3 s in, is prepared at its place and resumes from there.
+        rig.runUntil(2800);
+        rig.controller.prepareOccasion(1, u"音乐"_s, kLoop);
+        QVERIFY(rig.player.prepared.last().startsWith(kX + u"@2.3"_s));
+        rig.runUntil(3100);
+        rig.controller.forgetOccasion(2);
+        rig.controller.StopPlayback();
+        QCOMPARE(rig.player.preparedItem(), kX);
+        rig.controller.resumeOccasion(1, u"音乐"_s, kLoop, 30000);
+        QCOMPARE(rig.player.startedPrepared, QStringList({kY, kX}));
+        QCOMPARE(rig.player.opened, QStringList{kX});
+        QVERIFY(std::abs(rig.player.currentPosition() - 2.3) < 0.01);
+
+        // Withdrawn when the second brings no start; dropped when another occasion starts.
+        rig.controller.prepareOccasion(2, u"铃"_s, kSequential);
+        rig.controller.withdrawPrepared();
+        QCOMPARE(rig.player.drops, 1);
+        QCOMPARE(rig.controller.currentItem(), kX);
+        rig.controller.prepareOccasion(2, u"铃"_s, kSequential);
+        rig.playlist(u"别的"_s, {kZ}, kMinute);
+        rig.controller.playOccasion(3, u"别的"_s, kLoop, 1);
+        QCOMPARE(rig.player.drops, 2);
+        QCOMPARE(rig.player.opened.last(), kZ);
+    }
+
     void volumeIsClampedIntoRange_data()
     {
         QTest::addColumn<int>("volume");
