@@ -75,8 +75,8 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         // the form's own playlist is heard everywhere.
         routes.route = [this](RouteUse use) {
             m_routingHeld = use == RouteUse::Held;
-            const QString task = m_routingHeld ? m_controller->preparedTaskName()
-                                               : m_controller->openingTaskName();
+            const QString task =
+                m_routingHeld ? m_controller->preparedTaskName() : m_controller->openingTaskName();
             const AudioRoute route = m_port && m_port->zoned() && !m_controller->playingManually()
                                          ? m_output->routeLane(0, task, use)
                                          : m_output->route(use);

@@ -180,6 +180,7 @@ void Performances::stopPlayback()
 void Performances::closePlayer()
 {
     stopPlayback();
+    m_slots.front().performer.player->dropPrepared();
     for (Slot& s : m_slots)
         s.performer.player->close();
 }
@@ -197,6 +198,14 @@ void Performances::prepareOccasion(const OccasionPlay& play)
     if (m_hooks.setTask)
         m_hooks.setTask(0, play.taskName);
     m_slots.front().performer.controller->prepareOccasion(play.id, play.taskName, play.playMode);
+}
+
+void Performances::prepareResume(const OccasionPlay& play)
+{
+    // Without zones the window's performer resumes it; with them it may resume elsewhere.
+    if (play.zones == kEveryZone)
+        m_slots.front().performer.controller->prepareOccasion(play.id, play.taskName,
+                                                              play.playMode);
 }
 
 void Performances::withdrawPrepared()

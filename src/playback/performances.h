@@ -52,6 +52,7 @@ public:
     void stopPlayback() override;
     void closePlayer() override;
     void prepareOccasion(const OccasionPlay& play) override;
+    void prepareResume(const OccasionPlay& play) override;
     void withdrawPrepared() override;
     void occasionZones(quint64 id, quint64 zones) override;
     void stopOccasion(quint64 id) override;
