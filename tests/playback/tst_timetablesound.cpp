@@ -225,74 +225,6 @@ private slots:
         return n;
     }
 
-    // Whatever plays, the occasion that gets the speakers next is prepared on the second
-    // player and let go in its second: a task back to back after another, one interrupting
-    // music, and the music taking the speakers back are each heard within 20 ms of their
-    // second, and nothing of them before it.
-    void followingAndInterruptingStartsAreHeardInTheirSeconds()
-    {
-        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"前.wav"_s), 3.0));
-        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"背景.wav"_s), 20.0));
-        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"接上.wav"_s), 0.5, 880));
-        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"插播.wav"_s), 0.5, 660));
-        const QString dir = m_dir.path();
-        QVERIFY(WritePlaylist(dir, u"前"_s, {m_dir.filePath(u"前.wav"_s)}));
-        QVERIFY(WritePlaylist(dir, u"接上"_s, {m_dir.filePath(u"接上.wav"_s)}));
-        QVERIFY(WritePlaylist(dir, u"背景"_s, {m_dir.filePath(u"背景.wav"_s)}));
-        QVERIFY(WritePlaylist(dir, u"插播"_s, {m_dir.filePath(u"插播.wav"_s)}));
-        const qint64 s = nowMs() / 1000 + 3;
-        const auto at = [](qint64 secs) {
-            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
-        };
-        TaskTable tasks;
-        tasks.assign({
-            {u"前"_s, at(s), at(s + 2), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
-            {u"接上"_s, at(s + 2), at(s + 3), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
-            {u"背景"_s, at(s + 4), at(s + 9), u"65535"_s, u"每天"_s, u"循环播放"_s, {}},
-            {u"插播"_s, at(s + 6), at(s + 7), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
-        });
-        WallClockRig::Surroundings around;
-        CWMPPlayer4 first({PlayerBackend::SoundServer});
-        PlayerPair pair(first, [] {
-            return std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
-        });
-        PlaybackController controller(pair, around.timers, dir);
-        PlaybackPortAdapter port(controller, pair);
-        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
-        scheduler.start();
-        waitRecorded(s + 8);
-        controller.StopPlayback();
-        QVERIFY(pair.hasSecond());
-
-        struct Cue
-        {
-            const char* what;
-            double second;
-            int kind; // of the sound that begins then
-        };
-        const Cue cues[] = {
-            {"back to back", s + 2.0, 2}, {"interrupting", s + 6.0, 2}, {"resumed", s + 7.0, 1}};
-        for (const Cue& cue : cues) {
-            const double heard = kindOnset(cue.second - 0.5, cue.second + 0.5, cue.kind);
-            // What played before goes on until the second (the tone ends 0.5 s in, before
-            // the music resumes).
-            const double before = cue.kind == 2 ? kindOnset(cue.second - 0.1, cue.second, 1) : 0;
-            const qsizetype mixed = kindFrames(cue.second - 0.1, cue.second + 0.1, -1);
-            qInfo("%s: heard %+.1f ms from its second, %lld frames of two sounds at once", cue.what,
-                  (heard - cue.second) * 1000, qlonglong(mixed));
-            QVERIFY2(
-                heard >= cue.second - kSlack && heard < cue.second + 0.02,
-                qPrintable(u"%1: %2"_s.arg(QLatin1StringView(cue.what)).arg(heard - cue.second)));
-            QVERIFY2(before >= 0, cue.what);
-        }
-        // The music goes on where the listener stopped hearing it.
-        const int cut = counterAt(s + 6.0 + kSlack, true);
-        const int resumed = counterAt(s + 7.0 - kSlack, false);
-        qInfo("music cut at %d ms, goes on at %d ms", cut, resumed);
-        QVERIFY2(cut > 1900 && std::abs(resumed - cut) <= 50,
-                 qPrintable(u"%1 -> %2"_s.arg(cut).arg(resumed)));
-    }
-
     // Two items of one sequential task follow each other without a gap and without an
     // overlap, sample by sample, and the last one is heard to its end.
     void itemsFollowWithoutAGap()
@@ -610,6 +542,74 @@ private slots:
         QVERIFY2(heard >= from + 2.0 - 0.1 && heard < from + 2.4,
                  qPrintable(QString::number(heard - from)));
         QVERIFY(std::abs(hertz(heard + 0.2, heard + 0.8) - 880) < 15);
+    }
+
+    // Whatever plays, the occasion that gets the speakers next is prepared on the second
+    // player and let go in its second: a task back to back after another, one interrupting
+    // music, and the music taking the speakers back are each heard within 20 ms of their
+    // second, and nothing of them before it.
+    void followingAndInterruptingStartsAreHeardInTheirSeconds()
+    {
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"前.wav"_s), 3.0));
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"背景.wav"_s), 20.0));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"接上.wav"_s), 0.5, 880));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"插播.wav"_s), 0.5, 660));
+        const QString dir = m_dir.path();
+        QVERIFY(WritePlaylist(dir, u"前"_s, {m_dir.filePath(u"前.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"接上"_s, {m_dir.filePath(u"接上.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"背景"_s, {m_dir.filePath(u"背景.wav"_s)}));
+        QVERIFY(WritePlaylist(dir, u"插播"_s, {m_dir.filePath(u"插播.wav"_s)}));
+        const qint64 s = nowMs() / 1000 + 3;
+        const auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        TaskTable tasks;
+        tasks.assign({
+            {u"前"_s, at(s), at(s + 2), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"接上"_s, at(s + 2), at(s + 3), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+            {u"背景"_s, at(s + 4), at(s + 9), u"65535"_s, u"每天"_s, u"循环播放"_s, {}},
+            {u"插播"_s, at(s + 6), at(s + 7), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}},
+        });
+        WallClockRig::Surroundings around;
+        CWMPPlayer4 first({PlayerBackend::SoundServer});
+        PlayerPair pair(first, [] {
+            return std::make_unique<CWMPPlayer4>(PlayerOptions{PlayerBackend::SoundServer});
+        });
+        PlaybackController controller(pair, around.timers, dir);
+        PlaybackPortAdapter port(controller, pair);
+        Scheduler scheduler(around.timers, tasks, around.holidays, around.form, port, around.power);
+        scheduler.start();
+        waitRecorded(s + 8);
+        controller.StopPlayback();
+        QVERIFY(pair.hasSecond());
+
+        struct Cue
+        {
+            const char* what;
+            double second;
+            int kind; // of the sound that begins then
+        };
+        const Cue cues[] = {
+            {"back to back", s + 2.0, 2}, {"interrupting", s + 6.0, 2}, {"resumed", s + 7.0, 1}};
+        for (const Cue& cue : cues) {
+            const double heard = kindOnset(cue.second - 0.5, cue.second + 0.5, cue.kind);
+            // What played before goes on until the second (the tone ends 0.5 s in, before
+            // the music resumes).
+            const double before = cue.kind == 2 ? kindOnset(cue.second - 0.1, cue.second, 1) : 0;
+            const qsizetype mixed = kindFrames(cue.second - 0.1, cue.second + 0.1, -1);
+            qInfo("%s: heard %+.1f ms from its second, %lld frames of two sounds at once", cue.what,
+                  (heard - cue.second) * 1000, qlonglong(mixed));
+            QVERIFY2(
+                heard >= cue.second - kSlack && heard < cue.second + 0.02,
+                qPrintable(u"%1: %2"_s.arg(QLatin1StringView(cue.what)).arg(heard - cue.second)));
+            QVERIFY2(before >= 0, cue.what);
+        }
+        // The music goes on where the listener stopped hearing it.
+        const int cut = counterAt(s + 6.0 + kSlack, true);
+        const int resumed = counterAt(s + 7.0 - kSlack, false);
+        qInfo("music cut at %d ms, goes on at %d ms", cut, resumed);
+        QVERIFY2(cut > 1900 && std::abs(resumed - cut) <= 50,
+                 qPrintable(u"%1 -> %2"_s.arg(cut).arg(resumed)));
     }
 };
 
