@@ -132,6 +132,8 @@ void ZoneGroups::applyVolumes()
     if (!m_control->isConnected() || m_server.isEmpty())
         return;
     for (const QJsonValue g : groupsOf(m_server))
+        applyGroupMute(g.toObject());
+    for (const QJsonValue g : groupsOf(m_server))
         for (const QJsonValue c : g.toObject().value(u"clients"_s).toArray()) {
             const QJsonObject client = c.toObject();
             const QString id = client.value(u"id"_s).toString();
@@ -189,6 +191,57 @@ void ZoneGroups::setClientVolume(const QString& id, const Volume& volume, bool r
                             m_raisedNow << label;
                         }
                         // The emergency began or ended while the answer was on its way.
+                        if (restoring == m_emergency)
+                            applyVolumes();
+                        announceVolumes();
+                    });
+}
+
+// A group muted as a whole (the Snapcast app's group mute) silences its rooms too: unmuted
+// for the emergency, muted again after it.
+void ZoneGroups::applyGroupMute(const QJsonObject& group)
+{
+    const QString id = group.value(u"id"_s).toString();
+    const QString key = u"group:"_s + id;
+    if (id.isEmpty() || m_volumeSent.contains(key))
+        return;
+    const bool muted = group.value(u"muted"_s).toBool();
+    const bool ours = m_mutedGroups.contains(id);
+    if (m_emergency ? !muted : (!ours || muted)) {
+        if (!m_emergency && ours)
+            m_mutedGroups.remove(id); // muted already
+        return;
+    }
+    QStringList names;
+    for (const QJsonValue c : group.value(u"clients"_s).toArray())
+        names << nameOf(c.toObject());
+    const QString label = u"%1（整组静音）"_s.arg(names.join(u'、'));
+    const bool restoring = !m_emergency;
+    m_volumeSent.insert(key);
+    if (!restoring)
+        m_mutedGroups.insert(id);
+    m_control->call(u"Group.SetMute"_s, {{u"id"_s, id}, {u"mute"_s, restoring}},
+                    [this, id, key, restoring, label](const QJsonValue&, const QString& e) {
+                        m_volumeSent.remove(key);
+                        if (!e.isEmpty()) {
+                            qWarning("tavolet: snapserver: %s", qPrintable(e));
+                            announceVolumes();
+                            return;
+                        }
+                        QJsonArray groups = groupsOf(m_server);
+                        for (auto g = groups.begin(); g != groups.end(); ++g)
+                            if (g->toObject().value(u"id"_s).toString() == id) {
+                                QJsonObject group = g->toObject();
+                                group.insert(u"muted"_s, restoring);
+                                *g = group;
+                            }
+                        m_server.insert(u"groups"_s, groups);
+                        if (restoring) {
+                            m_mutedGroups.remove(id);
+                            m_restoredNow << label;
+                        } else {
+                            m_raisedNow << label;
+                        }
                         if (restoring == m_emergency)
                             applyVolumes();
                         announceVolumes();

@@ -22,7 +22,8 @@ class QTimer;
 // During the emergency broadcast every room is heard at full loudness: each room the server
 // knows that is muted or turned down (its client volume) is unmuted and set to 100 %, also
 // a room that connects meanwhile; a room someone turns down or mutes during the emergency is
-// set to full again at once, and what that person chose becomes the setting it gets back.
+// set to full again at once, and what that person chose becomes the setting it gets back. A
+// group muted as a whole is unmuted likewise.
 // After the emergency every room raised gets back its own setting. A server that restarts or
 // a control port that is down meanwhile: the same is done as soon as it answers again.
 class ZoneGroups final : public QObject
@@ -60,7 +61,7 @@ public:
     void setEmergency(bool on);
     bool emergency() const { return m_emergency; }
     // The rooms raised for the emergency and not given their own setting back yet.
-    int roomsHeldAtFull() const { return int(m_ownVolumes.size()); }
+    int roomsHeldAtFull() const { return int(m_ownVolumes.size() + m_mutedGroups.size()); }
 
 signals:
     void roomsChanged();
@@ -86,6 +87,7 @@ private:
         friend bool operator==(const Volume&, const Volume&) = default;
     };
     void applyVolumes();
+    void applyGroupMute(const QJsonObject& group);
     void setClientVolume(const QString& id, const Volume& volume, bool restoring,
                          const QString& label);
     void announceVolumes();
@@ -99,7 +101,10 @@ private:
     bool m_emergency = false;
     // The rooms raised for the emergency: the setting each gets back after it.
     std::map<QString, Volume> m_ownVolumes;
-    // Rooms whose Client.SetVolume has not been answered yet.
+    // The groups muted as a whole that were unmuted for the emergency.
+    QSet<QString> m_mutedGroups;
+    // Rooms whose Client.SetVolume (groups, "group:" and their id: Group.SetMute) has not been
+    // answered yet.
     QSet<QString> m_volumeSent;
     QStringList m_raisedNow;
     QStringList m_restoredNow;

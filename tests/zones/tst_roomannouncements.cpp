@@ -83,6 +83,20 @@ class TestRoomAnnouncements final : public QObject
                 return false;
         return true;
     }
+    // The id of the group the room is in, and whether it is muted as a whole.
+    QPair<QString, bool> groupOf(int r)
+    {
+        const QJsonObject server = ask(u"Server.GetStatus"_s).toObject()[u"server"_s].toObject();
+        for (const QJsonValue g : server[u"groups"_s].toArray())
+            for (const QJsonValue c : g.toObject()[u"clients"_s].toArray())
+                if (c.toObject()[u"id"_s].toString() == room(r))
+                    return {g.toObject()[u"id"_s].toString(), g.toObject()[u"muted"_s].toBool()};
+        return {};
+    }
+    bool muteGroup(int r, bool mute)
+    {
+        return !ask(u"Group.SetMute"_s, {{u"id"_s, groupOf(r).first}, {u"mute"_s, mute}}).isNull();
+    }
     // Every room on its zone's stream.
     bool groupsSet()
     {
@@ -200,6 +214,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->zoneGroups().roomsHeldAtFull(), 0, 10000);
         for (int r = 0; r < m_rooms.roomCount(); ++r)
             QVERIFY(setVolume(r, {}));
+        QVERIFY(muteGroup(4, false));
     }
 
     void textIsHeardInTheRoomsOfItsZones()
@@ -245,6 +260,7 @@ private slots:
     {
         QVERIFY(setVolume(0, {true, 100}));
         QVERIFY(setVolume(2, {false, 30}));
+        QVERIFY(muteGroup(4, true)); // 操场 muted as a whole
         const double before = announceFile();
         const QList<double> was = levels(before, 1.2, 1.8);
         QVERIFY2(was[0] < 0.001, "the muted room was heard before the emergency");
@@ -255,8 +271,9 @@ private slots:
         QString error;
         const double t = SnapRooms::wallSecs();
         QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
-        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {}}, {2, {}}}),
-                                  "the muted and the turned-down room raised", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {}}, {2, {}}}) && !groupOf(4).second,
+                                  "the muted and the turned-down room raised, the group unmuted",
+                                  5000);
         // The server sends no sound to a muted room: unmuted, it fills its buffer afresh and
         // is heard up to a buffer later than the others.
         const double buffer =
@@ -287,9 +304,11 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             volumesAre({{0, {true, 100}}, {1, {}}, {2, {false, 30}}, {3, {true, 100}}}),
             "every room given its own setting back", 5000);
+        QVERIFY2(groupOf(4).second, "the group was not muted again");
         const double after = announceFile();
         const QList<double> now = levels(after, 1.2, 1.8);
-        QVERIFY2(now[0] < 0.001 && now[3] < 0.001, "a muted room was heard after the emergency");
+        QVERIFY2(now[0] < 0.001 && now[3] < 0.001 && now[4] < 0.001 && now[5] < 0.001,
+                 "a muted room was heard after the emergency");
         QVERIFY2(std::abs(now[2] / now[1] - was[2] / was[1]) < 0.02,
                  qPrintable(u"the room at 30 %: %1 of full after, %2 before"_s.arg(now[2] / now[1])
                                 .arg(was[2] / was[1])));
