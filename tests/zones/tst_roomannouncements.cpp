@@ -340,10 +340,11 @@ private slots:
                                   "the rooms at full after the server's restart", 10000);
         // The alarm is heard in the room that came back, as loud as elsewhere.
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->output().broadcasting(), 10000);
+        // Beside the other room of its zone, whose stream took the same way back.
         const double t = SnapRooms::wallSecs();
-        const QList<double> during = levels(t, 1.5, 3.0);
-        QVERIFY2(during[5] > 0.05 && std::abs(during[5] / during[0] - 1) < 0.05,
-                 qPrintable(u"%1 beside %2"_s.arg(during[5]).arg(during[0])));
+        const QList<double> during = levels(t, 2.0, 3.0);
+        QVERIFY2(during[4] > 0.05 && during[5] > 0.05 && std::abs(during[5] / during[4] - 1) < 0.05,
+                 qPrintable(u"%1 beside %2"_s.arg(during[5]).arg(during[4])));
 
         QVERIFY(m_engine->stopEmergency(AnnouncementWords::FromWindow));
         QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {false, 30}}, {5, {true, 100}}}),
