@@ -97,6 +97,20 @@ class TestRoomAnnouncements final : public QObject
     {
         return !ask(u"Group.SetMute"_s, {{u"id"_s, groupOf(r).first}, {u"mute"_s, mute}}).isNull();
     }
+    // Whether a process the harness started has ended (gone, or a zombie its parent has not
+    // reaped yet): a server still ending holds its ports, and one started meanwhile fails.
+    static bool ended(const QString& name)
+    {
+        QFile pidFile(qEnvironmentVariable("TAVOLET_SNAP_DIR") + u'/' + name + u".pid"_s);
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return false;
+        QFile stat(u"/proc/%1/stat"_s.arg(QString::fromLatin1(pidFile.readAll().trimmed())));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype paren = line.lastIndexOf(')');
+        return paren >= 0 && line.mid(paren + 2, 1) == "Z";
+    }
     // Every room on its zone's stream.
     bool groupsSet()
     {
@@ -332,6 +346,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {}}, {5, {}}}), "the rooms raised", 5000);
         QVERIFY(m_rooms.stop(u"server"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!m_engine->zoneGroups().isConnected(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(u"server"_s), "the stopped server's end", 10000);
         QVERIFY(m_rooms.restart(u"server"_s));
         QVERIFY(m_rooms.restart(u"room6"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_rooms.connectedRooms(), 6, 20000);
