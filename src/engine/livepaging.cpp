@@ -9,24 +9,35 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The live voice on its way: when it ends, whatever the broadcast still holds of it is
-// dropped, so nothing of it is heard after the end.
+// dropped, so nothing of it is heard after the end. The broadcast lost while one speaks ends
+// it as a lost microphone does: the voice does not go on to this computer's device (beside
+// the microphone) as a task's item would, nor on into a broadcast no room hears.
 class RoutedVoice final : public LiveSound
 {
 public:
-    RoutedVoice(std::unique_ptr<LiveVoice> voice, OutputRouter* broadcast)
+    RoutedVoice(std::unique_ptr<LiveVoice> voice, OutputRouter* broadcast,
+                const std::function<void(const QString&)>& lost)
         : m_voice(std::move(voice)), m_broadcast(broadcast)
-    {}
+    {
+        if (m_broadcast)
+            m_lostBroadcast = QObject::connect(m_broadcast, &OutputRouter::broadcastLost,
+                                               m_broadcast, [lost] { lost(u"全校广播已断开"_s); });
+    }
     ~RoutedVoice() override
     {
+        QObject::disconnect(m_lostBroadcast);
         m_voice.reset();
         if (m_broadcast)
             m_broadcast->cut();
     }
+    RoutedVoice(const RoutedVoice&) = delete;
+    RoutedVoice& operator=(const RoutedVoice&) = delete;
     float level() const override { return m_voice->level(); }
 
 private:
     std::unique_ptr<LiveVoice> m_voice;
     OutputRouter* m_broadcast;
+    QMetaObject::Connection m_lostBroadcast;
 };
 
 // The sound server's sink of the player's device name ("pulse/NAME"); the default sink for
@@ -77,11 +88,12 @@ std::unique_ptr<LiveSound> Engine::startLive(const AnnouncementRequest& request,
     }
     const bool broadcast = !target.fifo.isEmpty();
     std::unique_ptr<LiveVoice> voice =
-        LiveVoice::start(request.input, std::move(target), std::move(lost), error);
+        LiveVoice::start(request.input, std::move(target), lost, error);
     if (!voice) {
         if (broadcast)
             m_output->cut();
         return nullptr;
     }
-    return std::make_unique<RoutedVoice>(std::move(voice), broadcast ? m_output.get() : nullptr);
+    return std::make_unique<RoutedVoice>(std::move(voice), broadcast ? m_output.get() : nullptr,
+                                         lost);
 }

@@ -3,11 +3,16 @@
 #include "audiooutput.h"
 #include "engine.h"
 #include "outputrouter.h"
+#include "playrecord.h"
 #include "snaprooms.h"
 #include "tonemicrophone.h"
 #include "zones.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +30,21 @@ AnnouncementRequest live(const QString& input, bool allowLocal)
     return r;
 }
 
+// Whether a process the harness started has ended (gone, or a zombie): a server still ending
+// holds its ports, and one started meanwhile fails.
+bool ended(const QString& name)
+{
+    QFile pidFile(qEnvironmentVariable("TAVOLET_SNAP_DIR") + u'/' + name + u".pid"_s);
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(QString::fromLatin1(pidFile.readAll().trimmed())));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype paren = line.lastIndexOf(')');
+    return paren >= 0 && line.mid(paren + 2, 1) == "Z";
+}
+
 } // namespace
 
 // The live voice from the engine to where it is heard, with a real PulseAudio and a real
@@ -39,6 +59,8 @@ private slots:
     void roomsHearTheVoiceAndThisComputerDoesNot();
     void onThisComputerOnlyWhenAllowed();
     void theZoneOfThisComputerCountsAsHere();
+    // Last: it stops the server (and starts it again).
+    void aLostBroadcastEndsTheVoice();
 
 private:
     QTemporaryDir m_dir;
@@ -170,6 +192,72 @@ void TestLiveBroadcast::theZoneOfThisComputerCountsAsHere()
     const quint64 id = engine.announce(r, &error);
     QVERIFY2(id, qPrintable(error));
     QVERIFY(engine.endAnnouncement(AnnouncementWords::FromWindow, id));
+    engine.stop();
+}
+
+void TestLiveBroadcast::aLostBroadcastEndsTheVoice()
+{
+    // The server goes away while one speaks: the voice is not left going into nothing nor
+    // moved to this computer's device beside the microphone; the announcement ends with the
+    // reason, as for a microphone pulled out.
+    SnapRooms rooms;
+    QVERIFY(rooms.available());
+    ToneMicrophone mic(m_dir.path(), u"lostmic"_s);
+    QVERIFY(mic.ok());
+    const QString data = m_dir.filePath(u"lost"_s);
+    QVERIFY(QDir().mkpath(data));
+    AudioOutputSettings settings;
+    settings.kind = AudioOutputSettings::Kind::Broadcast;
+    settings.stream = rooms.stream();
+    QVERIFY(settings.write(data));
+    EngineEnvironment env;
+    env.dataDir = data;
+    env.followFolder = false;
+    Engine engine(env);
+    engine.output().setSnapserverConf(rooms.serverConf());
+    engine.start();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.output().broadcasting(), 10000);
+    auto here = sinkListener();
+    QVERIFY(here);
+    rooms.startSampling();
+    QTRY_VERIFY_WITH_TIMEOUT(rooms.recordedUntil(0) > SnapRooms::wallSecs() - 0.5, 10000);
+    QSignalSpy ended(&engine, &Engine::announcementEnded);
+    QString error;
+    const double start = SnapRooms::wallSecs();
+    const quint64 id = engine.announce(live(mic.name(), false), &error);
+    QVERIFY2(id, qPrintable(error));
+    // The rooms hear it (after the server's buffer of 1000 ms) before the server goes.
+    QTRY_VERIFY_WITH_TIMEOUT(rooms.recordedUntil(0) > start + 1.8, 10000);
+    QVERIFY2(rooms.rms(0, start + 1.4, start + 1.8) > 0.15, "the room does not hear the voice");
+    rooms.stopSampling();
+    QVERIFY(engine.announcements().announcing());
+
+    QVERIFY(rooms.stop(u"server"_s));
+    const auto back = qScopeGuard([&] {
+        if (QTest::qWaitFor([] { return ::ended(u"server"_s); }, 10000))
+            rooms.restart(u"server"_s);
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(!ended.isEmpty(), "the voice goes on after the broadcast is lost",
+                              10000);
+    QVERIFY(!engine.output().broadcasting());
+    QCOMPARE(ended.at(0).at(0).toULongLong(), id);
+    QCOMPARE(ended.at(0).at(1).toString(), u"全校广播已断开"_s);
+    QVERIFY(!engine.announcements().announcing());
+    // Nothing on this computer's sink meanwhile, nor in the seconds after.
+    QElapsedTimer quiet;
+    quiet.start();
+    float loudest = here->level();
+    while (quiet.elapsed() < 2000) {
+        QTest::qWait(20);
+        loudest = qMax(loudest, here->level());
+    }
+    QVERIFY2(loudest < 0.01f, qPrintable(u"this computer's sink at %1"_s.arg(loudest)));
+
+    QStringList ends;
+    for (const PlayRecord::Entry& e : PlayRecord::read(data, 100))
+        if (e.kind == PlayRecord::AnnouncementEnd)
+            ends << e.task + u' ' + e.detail;
+    QCOMPARE(ends, QStringList{u"实时喊话 全校广播已断开，分区：全校"_s});
     engine.stop();
 }
 
