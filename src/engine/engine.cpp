@@ -21,6 +21,7 @@
 #include "zonecover.h"
 #include "zonegroups.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -209,10 +210,17 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
         m_record->add(PlayRecord::OutputChanged, u"紧急广播"_s,
                       u"房间音量调到 100%，原为：%1"_s.arg(rooms.join(u'、')));
     });
-    connect(m_zoneGroups.get(), &ZoneGroups::roomsRestored, this, [this](const QStringList& rooms) {
-        m_record->add(PlayRecord::OutputChanged, u"紧急广播"_s,
-                      u"房间音量已还原：%1"_s.arg(rooms.join(u'、')));
-    });
+    connect(m_zoneGroups.get(), &ZoneGroups::roomsRestored, this,
+            [this](const QStringList& rooms, bool fromLastRun) {
+                m_record->add(PlayRecord::OutputChanged, u"紧急广播"_s,
+                              (fromLastRun ? u"房间音量已还原（程序上次在紧急广播中退出）：%1"_s
+                                           : u"房间音量已还原：%1"_s)
+                                  .arg(rooms.join(u'、')));
+            });
+    // The rooms' own settings during the emergency, also on disk: a program killed meanwhile
+    // gives them back at its next start.
+    if (!m_env.dataDir.isEmpty())
+        m_zoneGroups->setStateFile(QDir(m_env.dataDir).filePath(u"emergency-rooms.json"_s));
     m_nextAction = std::make_unique<NextAction>(session.tasks(), session.holidays(), session);
     m_scheduler->setSecondListener([this](qint64 s) { showNextAction(s); });
 }

@@ -1,8 +1,12 @@
 #include "zonegroups.h"
 
+#include "ini/atomicfile.h"
 #include "snapcontrol.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTimer>
 
@@ -118,6 +122,8 @@ void ZoneGroups::setEmergency(bool on)
     if (on == m_emergency)
         return;
     m_emergency = on;
+    if (on)
+        m_fromLastRun = false; // what it raises is this run's
     // From a fresh status: a room someone changed a moment ago counts as that person left it.
     m_control->call(u"Server.GetStatus"_s, {}, [this](const QJsonValue& result, const QString& e) {
         if (e.isEmpty())
@@ -131,8 +137,9 @@ void ZoneGroups::applyVolumes()
 {
     if (!m_control->isConnected() || m_server.isEmpty())
         return;
+    Sends sends;
     for (const QJsonValue g : groupsOf(m_server))
-        applyGroupMute(g.toObject());
+        applyGroupMute(g.toObject(), sends);
     for (const QJsonValue g : groupsOf(m_server))
         for (const QJsonValue c : g.toObject().value(u"clients"_s).toArray()) {
             const QJsonObject client = c.toObject();
@@ -151,7 +158,7 @@ void ZoneGroups::applyVolumes()
                     continue;
                 // Its own setting, or the one someone gave it during the emergency.
                 m_ownVolumes[id] = now;
-                setClientVolume(id, Volume{}, false, label(now));
+                setClientVolume(id, Volume{}, false, label(now), sends);
                 continue;
             }
             const auto own = m_ownVolumes.find(id);
@@ -161,45 +168,51 @@ void ZoneGroups::applyVolumes()
                 m_ownVolumes.erase(own); // as it was already (a server that started afresh)
                 continue;
             }
-            setClientVolume(id, own->second, true, label(own->second));
+            setClientVolume(id, own->second, true, label(own->second), sends);
         }
+    // The rooms' own settings on disk before any room is raised.
+    saveState();
+    for (const auto& send : sends)
+        send();
     announceVolumes();
 }
 
 void ZoneGroups::setClientVolume(const QString& id, const Volume& volume, bool restoring,
-                                 const QString& label)
+                                 const QString& label, Sends& sends)
 {
     m_volumeSent.insert(id);
     const QJsonObject v{{u"muted"_s, volume.muted}, {u"percent"_s, volume.percent}};
-    m_control->call(u"Client.SetVolume"_s, {{u"id"_s, id}, {u"volume"_s, v}},
-                    [this, id, v, restoring, label](const QJsonValue&, const QString& e) {
-                        m_volumeSent.remove(id);
-                        if (!e.isEmpty()) {
-                            // Tried again at the next status (a room that comes back, a server
-                            // again).
-                            qWarning("tavolet: snapserver: %s", qPrintable(e));
+    sends.push_back([this, id, v, restoring, label] {
+        m_control->call(u"Client.SetVolume"_s, {{u"id"_s, id}, {u"volume"_s, v}},
+                        [this, id, v, restoring, label](const QJsonValue&, const QString& e) {
+                            m_volumeSent.remove(id);
+                            if (!e.isEmpty()) {
+                                // Tried again at the next status (a room that comes back, a server
+                                // again).
+                                qWarning("tavolet: snapserver: %s", qPrintable(e));
+                                announceVolumes();
+                                return;
+                            }
+                            // The status known here follows, so that a status asked before
+                            // this answer does not count as someone's change.
+                            m_server = withVolume(m_server, id, v);
+                            if (restoring) {
+                                m_ownVolumes.erase(id);
+                                m_restoredNow << label;
+                            } else {
+                                m_raisedNow << label;
+                            }
+                            // The emergency began or ended while the answer was on its way.
+                            if (restoring == m_emergency)
+                                applyVolumes();
                             announceVolumes();
-                            return;
-                        }
-                        // The status known here follows, so that a status asked before
-                        // this answer does not count as someone's change.
-                        m_server = withVolume(m_server, id, v);
-                        if (restoring) {
-                            m_ownVolumes.erase(id);
-                            m_restoredNow << label;
-                        } else {
-                            m_raisedNow << label;
-                        }
-                        // The emergency began or ended while the answer was on its way.
-                        if (restoring == m_emergency)
-                            applyVolumes();
-                        announceVolumes();
-                    });
+                        });
+    });
 }
 
 // A group muted as a whole (the Snapcast app's group mute) silences its rooms too: unmuted
 // for the emergency, muted again after it.
-void ZoneGroups::applyGroupMute(const QJsonObject& group)
+void ZoneGroups::applyGroupMute(const QJsonObject& group, Sends& sends)
 {
     const QString id = group.value(u"id"_s).toString();
     const QString key = u"group:"_s + id;
@@ -220,32 +233,34 @@ void ZoneGroups::applyGroupMute(const QJsonObject& group)
     m_volumeSent.insert(key);
     if (!restoring)
         m_mutedGroups.insert(id);
-    m_control->call(u"Group.SetMute"_s, {{u"id"_s, id}, {u"mute"_s, restoring}},
-                    [this, id, key, restoring, label](const QJsonValue&, const QString& e) {
-                        m_volumeSent.remove(key);
-                        if (!e.isEmpty()) {
-                            qWarning("tavolet: snapserver: %s", qPrintable(e));
-                            announceVolumes();
-                            return;
-                        }
-                        QJsonArray groups = groupsOf(m_server);
-                        for (auto g = groups.begin(); g != groups.end(); ++g)
-                            if (g->toObject().value(u"id"_s).toString() == id) {
-                                QJsonObject group = g->toObject();
-                                group.insert(u"muted"_s, restoring);
-                                *g = group;
+    sends.push_back([this, id, key, restoring, label] {
+        m_control->call(u"Group.SetMute"_s, {{u"id"_s, id}, {u"mute"_s, restoring}},
+                        [this, id, key, restoring, label](const QJsonValue&, const QString& e) {
+                            m_volumeSent.remove(key);
+                            if (!e.isEmpty()) {
+                                qWarning("tavolet: snapserver: %s", qPrintable(e));
+                                announceVolumes();
+                                return;
                             }
-                        m_server.insert(u"groups"_s, groups);
-                        if (restoring) {
-                            m_mutedGroups.remove(id);
-                            m_restoredNow << label;
-                        } else {
-                            m_raisedNow << label;
-                        }
-                        if (restoring == m_emergency)
-                            applyVolumes();
-                        announceVolumes();
-                    });
+                            QJsonArray groups = groupsOf(m_server);
+                            for (auto g = groups.begin(); g != groups.end(); ++g)
+                                if (g->toObject().value(u"id"_s).toString() == id) {
+                                    QJsonObject group = g->toObject();
+                                    group.insert(u"muted"_s, restoring);
+                                    *g = group;
+                                }
+                            m_server.insert(u"groups"_s, groups);
+                            if (restoring) {
+                                m_mutedGroups.remove(id);
+                                m_restoredNow << label;
+                            } else {
+                                m_raisedNow << label;
+                            }
+                            if (restoring == m_emergency)
+                                applyVolumes();
+                            announceVolumes();
+                        });
+    });
 }
 
 // One notice for every batch of rooms, once all of it is answered.
@@ -253,10 +268,115 @@ void ZoneGroups::announceVolumes()
 {
     if (!m_volumeSent.isEmpty())
         return;
+    saveState();
+    const bool fromLastRun = m_fromLastRun;
+    if (m_ownVolumes.empty() && m_mutedGroups.isEmpty())
+        m_fromLastRun = false;
     if (!m_raisedNow.isEmpty())
         emit roomsRaised(std::exchange(m_raisedNow, {}));
     if (!m_restoredNow.isEmpty())
-        emit roomsRestored(std::exchange(m_restoredNow, {}));
+        emit roomsRestored(std::exchange(m_restoredNow, {}), fromLastRun);
+}
+
+void ZoneGroups::setStateFile(const QString& path)
+{
+    m_stateFile = path;
+    m_stateSaved.clear();
+    if (loadState() && !m_emergency)
+        applyVolumes();
+}
+
+// The file: {"rooms": {"<client id>": {"muted": bool, "percent": 0..100}, ...},
+// "groups": ["<group id>", ...]}. Anything else in it, or too much of it, and it is ignored
+// as a whole: a setting half read could leave a room muted that its owner wanted heard.
+bool ZoneGroups::loadState()
+{
+    const QFileInfo info(m_stateFile);
+    if (m_stateFile.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return false;
+    const auto damaged = [this](const char* why) {
+        qWarning("tavolet: %s: %s; ignored", qPrintable(m_stateFile), why);
+        return false;
+    };
+    // Never a link, a pipe or a device: a read that could block or run on without end.
+    if (info.isSymLink() || !info.isFile())
+        return damaged("not a regular file");
+    if (info.size() > kStateFileLimit)
+        return damaged("too large");
+    QFile file(m_stateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return damaged("cannot be read");
+    const QByteArray bytes = file.read(kStateFileLimit + 1);
+    if (bytes.size() > kStateFileLimit)
+        return damaged("too large");
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return damaged("not a JSON object");
+    const QJsonObject root = doc.object();
+    const QJsonValue roomsValue = root.value(u"rooms"_s);
+    const QJsonValue groupsValue = root.value(u"groups"_s);
+    if (!(roomsValue.isObject() || roomsValue.isUndefined()) ||
+        !(groupsValue.isArray() || groupsValue.isUndefined()))
+        return damaged("rooms or groups of the wrong kind");
+    const QJsonObject rooms = roomsValue.toObject();
+    const QJsonArray groups = groupsValue.toArray();
+    if (rooms.size() + groups.size() > kStateRoomLimit)
+        return damaged("too many rooms");
+    std::map<QString, Volume> own;
+    for (auto it = rooms.begin(); it != rooms.end(); ++it) {
+        const QJsonObject v = it.value().toObject();
+        const QJsonValue muted = v.value(u"muted"_s);
+        const QJsonValue percent = v.value(u"percent"_s);
+        const double p = percent.toDouble(-1);
+        if (it.key().isEmpty() || it.key().size() > 200 || !muted.isBool() || !percent.isDouble() ||
+            p < 0 || p > 100 || p != int(p))
+            return damaged("a room's setting is damaged");
+        own[it.key()] = Volume{muted.toBool(), int(p)};
+    }
+    QSet<QString> muted;
+    for (const QJsonValue g : groups) {
+        if (!g.isString() || g.toString().isEmpty() || g.toString().size() > 200)
+            return damaged("a group is damaged");
+        muted.insert(g.toString());
+    }
+    // This run's own rooms (an emergency already under way) keep what they have.
+    own.merge(m_ownVolumes);
+    m_ownVolumes = std::move(own);
+    m_mutedGroups.unite(muted);
+    m_stateSaved = bytes;
+    m_fromLastRun = !m_ownVolumes.empty() || !m_mutedGroups.isEmpty();
+    return true;
+}
+
+// The file holds the settings to give back, or is gone when there are none.
+void ZoneGroups::saveState()
+{
+    if (m_stateFile.isEmpty())
+        return;
+    if (m_ownVolumes.empty() && m_mutedGroups.isEmpty()) {
+        if (!m_stateSaved.isEmpty() && !QFile::remove(m_stateFile) && QFile::exists(m_stateFile))
+            qWarning("tavolet: %s: cannot be removed", qPrintable(m_stateFile));
+        m_stateSaved.clear();
+        return;
+    }
+    QJsonObject rooms;
+    for (const auto& [id, v] : m_ownVolumes)
+        rooms.insert(id, QJsonObject{{u"muted"_s, v.muted}, {u"percent"_s, v.percent}});
+    QStringList groups(m_mutedGroups.begin(), m_mutedGroups.end());
+    groups.sort();
+    const QByteArray bytes =
+        QJsonDocument(
+            QJsonObject{{u"rooms"_s, rooms}, {u"groups"_s, QJsonArray::fromStringList(groups)}})
+            .toJson(QJsonDocument::Indented);
+    if (bytes == m_stateSaved)
+        return;
+    // The rooms are raised all the same: the emergency reaches every speaker first.
+    if (!writeFileAtomically(m_stateFile, bytes)) {
+        qWarning("tavolet: %s: cannot be written", qPrintable(m_stateFile));
+        return;
+    }
+    m_stateSaved = bytes;
 }
 
 QString ZoneGroups::groupOf(const QString& client) const

@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 class SnapControl;
 class QTimer;
@@ -26,6 +28,9 @@ class QTimer;
 // group muted as a whole is unmuted likewise.
 // After the emergency every room raised gets back its own setting. A server that restarts or
 // a control port that is down meanwhile: the same is done as soon as it answers again.
+// Those settings are kept in a file too (setStateFile), written before the rooms are raised
+// and removed once they are all given back: a program killed during the emergency finds it
+// at its next start and gives the rooms back their settings as soon as the server answers.
 class ZoneGroups final : public QObject
 {
     Q_OBJECT
@@ -57,6 +62,14 @@ public:
     // Gives a room a name on the server (Client.SetName).
     void setRoomName(const QString& id, const QString& name);
 
+    // The file that keeps the rooms' own settings during the emergency. Read at once: the
+    // settings of rooms a program before this one raised and did not give back are given back
+    // as soon as the server answers (when no emergency runs then). A damaged file is logged
+    // and ignored.
+    void setStateFile(const QString& path);
+    static constexpr qint64 kStateFileLimit = 256 * 1024;
+    static constexpr int kStateRoomLimit = 2000;
+
     // The emergency broadcast begins (true) or has ended (false).
     void setEmergency(bool on);
     bool emergency() const { return m_emergency; }
@@ -70,7 +83,8 @@ signals:
     // Rooms set to full for the emergency, or given their own setting back after it: each
     // room's name with its own setting ("教室 3-2（静音）", "宿舍 1（30%）").
     void roomsRaised(const QStringList& rooms);
-    void roomsRestored(const QStringList& rooms);
+    // fromLastRun: the settings came from the file a program before this one left.
+    void roomsRestored(const QStringList& rooms, bool fromLastRun);
 
 private:
     void schedule();
@@ -87,10 +101,13 @@ private:
         friend bool operator==(const Volume&, const Volume&) = default;
     };
     void applyVolumes();
-    void applyGroupMute(const QJsonObject& group);
+    using Sends = std::vector<std::function<void()>>;
+    void applyGroupMute(const QJsonObject& group, Sends& sends);
     void setClientVolume(const QString& id, const Volume& volume, bool restoring,
-                         const QString& label);
+                         const QString& label, Sends& sends);
     void announceVolumes();
+    bool loadState();
+    void saveState();
 
     SnapControl* m_control;
     QTimer* m_debounce;
@@ -108,4 +125,7 @@ private:
     QSet<QString> m_volumeSent;
     QStringList m_raisedNow;
     QStringList m_restoredNow;
+    QString m_stateFile;
+    QByteArray m_stateSaved; // what the file holds now; empty: no file of ours
+    bool m_fromLastRun = false;
 };

@@ -11,12 +11,16 @@
 #include "zonegroups.h"
 #include "zones.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -161,6 +165,17 @@ class TestRoomAnnouncements final : public QObject
             list << m_rooms.rms(r, t + from, t + to);
         return list;
     }
+    // The whole program's engine on the data folder, started, playing to the rooms.
+    void makeEngine()
+    {
+        EngineEnvironment env;
+        env.dataDir = m_dir.path();
+        env.playerOptions.backend = PlayerBackend::SoundServer;
+        m_engine = std::make_unique<Engine>(env);
+        m_engine->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->output().broadcasting(), 10000);
+    }
+    QString stateFile() const { return m_dir.filePath(u"emergency-rooms.json"_s); }
     bool recordHas(const QString& start)
     {
         for (const PlayRecord::Entry& e : PlayRecord::read(m_dir.path(), 100))
@@ -198,12 +213,8 @@ private slots:
         QVERIFY(zones.setZone(u"操场"_s, {room(4), room(5)}, false, &reason));
         QVERIFY(zones.write(dir));
 
-        EngineEnvironment env;
-        env.dataDir = dir;
-        env.playerOptions.backend = PlayerBackend::SoundServer;
-        m_engine = std::make_unique<Engine>(env);
-        m_engine->start();
-        QTRY_VERIFY_WITH_TIMEOUT(m_engine->output().broadcasting(), 10000);
+        makeEngine();
+        QVERIFY(!QTest::currentTestFailed());
 
         QStringList control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL").split(u':');
         m_app = std::make_unique<SnapControl>();
@@ -365,6 +376,95 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {false, 30}}, {5, {true, 100}}}),
                                   "the rooms given their own setting back", 5000);
         QCOMPARE(m_engine->zoneGroups().roomsHeldAtFull(), 0);
+    }
+
+    // The program is killed during the emergency (the engine goes without its end being
+    // given to the rooms): the next one on the folder gives the muted room and the room at
+    // 30 % their own settings back as soon as the server answers, and says so in the record.
+    void aProgramKilledDuringTheEmergencyHasTheRoomsGivenBackAtTheNextStart()
+    {
+        QVERIFY(setVolume(0, {true, 100}));
+        QVERIFY(setVolume(2, {false, 30}));
+        AnnouncementRequest alarm;
+        alarm.source = AnnouncementWords::FromWindow;
+        QString error;
+        QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {}}, {2, {}}}), "the rooms raised", 5000);
+        QVERIFY2(QFile::exists(stateFile()), "no file kept the rooms' own settings");
+        m_engine.reset();
+        QVERIFY2(QFile::exists(stateFile()), "the file went with the killed program");
+        QVERIFY2(volumesAre({{0, {}}, {2, {}}}), "a room was given back by the killed program");
+
+        makeEngine();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!m_engine->emergencyActive());
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {true, 100}}, {1, {}}, {2, {false, 30}}}),
+                                  "the rooms given their own setting back at the next start",
+                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(stateFile()), "the file removed after", 5000);
+        QCOMPARE(m_engine->zoneGroups().roomsHeldAtFull(), 0);
+        QVERIFY2(recordHas(u"房间音量已还原（程序上次在紧急广播中退出）："_s),
+                 qPrintable(recordText()));
+    }
+
+    // A file that is damaged, too large or not a file at all is logged and ignored: no room
+    // is touched, nothing is held, nothing hangs.
+    void aHostileRoomsFileIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind"); // "file", "fifo", "link"
+        const QByteArray valid = "{\"rooms\":{\"room2#2\":{\"muted\":true,\"percent\":100}}}";
+        QTest::newRow("bytes") << QByteArray("\x00\xff{{{\x1b[2J", 9) << u"file"_s;
+        QTest::newRow("cut short") << valid.left(30) << u"file"_s;
+        QTest::newRow("huge") << QByteArray(300 * 1024, ' ') + valid << u"file"_s;
+        QTest::newRow("rooms a list") << QByteArray("{\"rooms\":[\"room2#2\"]}") << u"file"_s;
+        QTest::newRow("percent too high")
+            << QByteArray("{\"rooms\":{\"room2#2\":{\"muted\":false,\"percent\":1e9}}}")
+            << u"file"_s;
+        QTest::newRow("percent a fraction")
+            << QByteArray("{\"rooms\":{\"room2#2\":{\"muted\":false,\"percent\":30.5}}}")
+            << u"file"_s;
+        QTest::newRow("muted a text")
+            << QByteArray("{\"rooms\":{\"room2#2\":{\"muted\":\"true\",\"percent\":100}}}")
+            << u"file"_s;
+        QByteArray many = "{\"rooms\":{\"room2#2\":{\"muted\":true,\"percent\":100}";
+        for (int i = 0; i < 3000; ++i)
+            many += ",\"r" + QByteArray::number(i) + "\":{\"muted\":true,\"percent\":0}";
+        QTest::newRow("too many rooms") << many + "}}" << u"file"_s;
+        QTest::newRow("a pipe") << QByteArray() << u"fifo"_s;
+        QTest::newRow("a link") << valid << u"link"_s;
+    }
+    void aHostileRoomsFileIsIgnored()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
+        QVERIFY(setVolume(1, {false, 40}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"emergency-rooms.json"_s);
+        if (kind == u"fifo"_s) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QFile file(kind == u"link"_s ? dir.filePath(u"elsewhere"_s) : path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            if (kind == u"link"_s)
+                QVERIFY(QFile::link(file.fileName(), path));
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"emergency-rooms\\.json: .*; ignored$"_s));
+        ZoneGroups groups;
+        groups.setStateFile(path);
+        QCOMPARE(groups.roomsHeldAtFull(), 0);
+        // Joined to the server with the program's zones: it gives no room any setting.
+        QSignalSpy synced(&groups, &ZoneGroups::synced);
+        groups.setZones(m_engine->zoneGroups().zones());
+        const QStringList control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL").split(u':');
+        groups.setServer(control[0], quint16(control[1].toUInt()));
+        QVERIFY2(synced.wait(10000), "the groups' pass with the server");
+        QCOMPARE(groups.roomsHeldAtFull(), 0);
+        QVERIFY2(volumesAre({{1, {false, 40}}}), "a room was given a setting from the file");
+        QVERIFY2(QFileInfo(path).isSymLink() || QFileInfo::exists(path),
+                 "the ignored file was removed");
     }
 };
 
