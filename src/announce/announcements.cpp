@@ -24,7 +24,8 @@ struct Announcements::Running
     bool alarmInstead = false; // the emergency's file could not be played
     std::unique_ptr<SpeechStream> stream;
     std::unique_ptr<LiveSound> live;
-    QString failure; // why its sound could not be started
+    QString failure;               // why its sound could not be started
+    quint64 zoneMask = kEveryZone; // the occasions' zones it takes
 
     QString what() const
     {
@@ -144,6 +145,10 @@ quint64 Announcements::announce(const AnnouncementRequest& request, QString* err
         }
         running->spoken = text.spoken;
     }
+    if (m_hooks.zoneMask)
+        running->zoneMask = m_hooks.zoneMask(request.zones);
+    if (running->zoneMask == 0)
+        running->zoneMask = kEveryZone;
     running->id = m_nextId++;
     const quint64 id = running->id;
     return begin(std::move(running), error) ? id : 0;
@@ -191,10 +196,10 @@ bool Announcements::begin(std::unique_ptr<Running> running, QString* error)
     }
     m_current = std::move(running);
     Running& r = *m_current;
-    takeSpeakers();
+    takeSpeakers(r.zoneMask);
     if (r.emergency && m_hooks.raiseForEmergency)
         m_hooks.raiseForEmergency();
-    else if (!r.emergency && m_hooks.setVolume)
+    else if (!r.emergency && !m_partial && m_hooks.setVolume)
         m_hooks.setVolume(kAnnouncementVolume);
     QString detail = u"来源：%1，分区：%2"_s.arg(r.request.source, zonesText(r.request.zones));
     if (!r.spoken.isEmpty())
@@ -350,8 +355,37 @@ void Announcements::finish(const QString& how, const QString& source)
         emit announcementEnded(r->id, how);
 }
 
-void Announcements::takeSpeakers()
+void Announcements::takeSpeakers(quint64 zones)
 {
+    if (zones != kEveryZone) {
+        if (m_holding) {
+            // From an announcement to every zone: everything was cut.
+            m_holding = false;
+            m_given.clear();
+        } else if (!m_partial) {
+            for (const auto& [id, play] : m_zoned)
+                m_given[id] = play.zones;
+        }
+        holdZones(zones);
+        if (m_hooks.setOwnLane)
+            m_hooks.setOwnLane(zones);
+        return;
+    }
+    if (m_partial) {
+        // From an announcement to some zones: what still plays is cut as well.
+        for (const auto& [id, given] : m_given)
+            m_timetable.interruptOccasion(id);
+        m_given.clear();
+        m_partial = 0;
+        if (m_hooks.setOwnLane)
+            m_hooks.setOwnLane(0);
+        m_holding = true;
+        m_timetable.withdrawPrepared();
+        if (m_hasHolder)
+            m_timetable.interruptOccasion(m_holder.id);
+        m_timetable.stopPlayback();
+        return;
+    }
     if (m_holding)
         return;
     m_holding = true;
@@ -363,8 +397,43 @@ void Announcements::takeSpeakers()
     m_timetable.stopPlayback();
 }
 
+void Announcements::giveZones(quint64 id, const OccasionPlay& play, quint64 zones)
+{
+    const auto given = m_given.find(id);
+    const quint64 had = given == m_given.end() ? 0 : given->second;
+    if (zones == had)
+        return;
+    if (zones == 0) {
+        m_timetable.interruptOccasion(id);
+        m_given.erase(given);
+    } else if (had == 0) {
+        OccasionPlay p = play;
+        p.zones = zones;
+        m_timetable.resumeOccasion(p);
+        m_given[id] = zones;
+    } else {
+        m_timetable.occasionZones(id, zones);
+        given->second = zones;
+    }
+}
+
+void Announcements::holdZones(quint64 zones)
+{
+    m_partial = zones;
+    for (const auto& [id, play] : m_zoned)
+        giveZones(id, play, play.zones & ~zones);
+    if (!zones)
+        m_given.clear();
+}
+
 void Announcements::giveSpeakersBack()
 {
+    if (m_partial) {
+        holdZones(0);
+        if (m_hooks.setOwnLane)
+            m_hooks.setOwnLane(0);
+        return;
+    }
     if (!m_holding)
         return;
     m_holding = false;
@@ -384,6 +453,17 @@ void Announcements::playOccasion(const OccasionPlay& play)
     }
     if (m_holding)
         return; // it gets the speakers when the announcement ends
+    if (m_partial && play.zones != kEveryZone) {
+        // Only the zones the announcement leaves it; none: it starts at the end.
+        m_given.erase(play.id);
+        if (const quint64 zones = play.zones & ~m_partial) {
+            OccasionPlay p = play;
+            p.zones = zones;
+            m_given[play.id] = zones;
+            m_timetable.playOccasion(p);
+        }
+        return;
+    }
     m_timetable.playOccasion(play);
 }
 
@@ -395,6 +475,11 @@ void Announcements::resumeOccasion(const OccasionPlay& play)
         m_holder = play;
         m_hasHolder = true;
     }
+    if (m_partial && play.zones != kEveryZone) {
+        m_given.erase(play.id);
+        giveZones(play.id, play, play.zones & ~m_partial);
+        return;
+    }
     if (!m_holding)
         m_timetable.resumeOccasion(play);
 }
@@ -405,6 +490,11 @@ void Announcements::interruptOccasion(quint64 id)
         m_hasHolder = false;
     m_zoned.erase(id);
     // While an announcement holds the speakers the occasion was cut already, its place kept.
+    if (m_partial) {
+        if (m_given.erase(id))
+            m_timetable.interruptOccasion(id);
+        return;
+    }
     if (!m_holding)
         m_timetable.interruptOccasion(id);
 }
@@ -414,13 +504,19 @@ void Announcements::forgetOccasion(quint64 id)
     if (m_hasHolder && m_holder.id == id)
         m_hasHolder = false;
     m_zoned.erase(id);
+    m_given.erase(id);
     m_timetable.forgetOccasion(id);
 }
 
 void Announcements::occasionZones(quint64 id, quint64 zones)
 {
-    if (const auto it = m_zoned.find(id); it != m_zoned.end())
+    const auto it = m_zoned.find(id);
+    if (it != m_zoned.end())
         it->second.zones = zones;
+    if (m_partial && it != m_zoned.end()) {
+        giveZones(id, it->second, zones & ~m_partial);
+        return;
+    }
     if (!m_holding)
         m_timetable.occasionZones(id, zones);
 }
@@ -428,6 +524,14 @@ void Announcements::occasionZones(quint64 id, quint64 zones)
 void Announcements::stopOccasion(quint64 id)
 {
     m_zoned.erase(id);
+    if (m_partial) {
+        // Ended: playing in other zones it stops there; cut, its kept place goes.
+        if (m_given.erase(id))
+            m_timetable.stopOccasion(id);
+        else
+            m_timetable.forgetOccasion(id);
+        return;
+    }
     if (!m_holding)
         m_timetable.stopOccasion(id);
 }
@@ -436,6 +540,7 @@ void Announcements::stopPlayback()
 {
     m_hasHolder = false;
     m_zoned.clear();
+    m_given.clear();
     if (!m_holding)
         m_timetable.stopPlayback();
 }
@@ -446,6 +551,7 @@ void Announcements::closePlayer()
     // the power-off waits for it.
     m_hasHolder = false;
     m_zoned.clear();
+    m_given.clear();
     if (announcing()) {
         player().close();
         finish(u"被定时关机停止"_s, {});
@@ -455,14 +561,30 @@ void Announcements::closePlayer()
 
 void Announcements::prepareOccasion(const OccasionPlay& play)
 {
-    if (!m_holding)
-        m_timetable.prepareOccasion(play);
+    if (m_holding)
+        return;
+    if (m_partial && play.zones != kEveryZone) {
+        OccasionPlay p = play;
+        p.zones &= ~m_partial;
+        if (p.zones)
+            m_timetable.prepareOccasion(p);
+        return;
+    }
+    m_timetable.prepareOccasion(play);
 }
 
 void Announcements::prepareResume(const OccasionPlay& play)
 {
-    if (!m_holding)
-        m_timetable.prepareResume(play);
+    if (m_holding)
+        return;
+    if (m_partial && play.zones != kEveryZone) {
+        OccasionPlay p = play;
+        p.zones &= ~m_partial;
+        if (p.zones)
+            m_timetable.prepareResume(p);
+        return;
+    }
+    m_timetable.prepareResume(play);
 }
 
 void Announcements::withdrawPrepared()

@@ -19,6 +19,12 @@ class SpeechStream;
 // when it ends the speakers go back to the occasion that holds them by then, which resumes
 // where it was cut. The scheduler goes on meanwhile; what it asks is kept for that moment.
 //
+// With zones in use, an announcement to some zones takes only those: an occasion that holds
+// none of its zones any more is cut (its place kept), one that keeps other zones plays on
+// there, and the zones are held back from what the timetable gives them meanwhile. At the
+// end each occasion gets its zones back: a performance that played on is joined where it
+// is, a cut one resumes where it was cut. The emergency always takes every zone.
+//
 // An announcement ends when its sound ends or someone ends it; a later one takes the place
 // of the one playing. The emergency broadcast ends an announcement, takes no others while it
 // runs, repeats its sound until stopEmergency() (not by "停止当前播放"), and while it runs
@@ -38,6 +44,13 @@ public:
         std::function<void(int)> setVolume;
         // Whether a zone name is known (besides 全校); empty: only 全校 is.
         std::function<bool(const QString&)> zoneKnown;
+        // While the timetable decides per zone (the broadcast, with zones): the zones named
+        // as a mask of the occasions' zones; kEveryZone when they are every zone (全校) or
+        // the timetable has one zone. Empty: always kEveryZone.
+        std::function<quint64(const QStringList&)> zoneMask;
+        // An announcement to some zones is heard on a feed lane of its own, at its own
+        // volume, in these zones (0: the lane is let go).
+        std::function<void(quint64 zones)> setOwnLane;
         // The time (ms since the epoch); empty: the wall clock.
         std::function<qint64()> nowMs;
         // The live voice of a request of Kind::Live to its zones, heard until the sound is
@@ -107,8 +120,11 @@ private:
     void onItemEnd(bool failed);
     void onLiveLost(quint64 id, const QString& why);
     void finish(const QString& how, const QString& source);
-    void takeSpeakers();
+    void takeSpeakers(quint64 zones);
     void giveSpeakersBack();
+    // The occasion is given `zones` below the announcement (0: none, it is cut).
+    void giveZones(quint64 id, const OccasionPlay& play, quint64 zones);
+    void holdZones(quint64 zones);
 
     PlaybackPort& m_timetable;
     MediaPlayer& player();
@@ -125,4 +141,8 @@ private:
     OccasionPlay m_holder;
     // With zones, every occasion playing in its zones, to be given its zones back.
     std::map<quint64, OccasionPlay> m_zoned;
+    // An announcement to some zones holds these (0: none); m_given, the zones each occasion
+    // plays in below it.
+    quint64 m_partial = 0;
+    std::map<quint64, quint64> m_given;
 };

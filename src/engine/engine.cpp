@@ -17,6 +17,7 @@
 #include "recordingport.h"
 #include "scheduler.h"
 #include "schedulertimers.h"
+#include "snapcastfeed.h"
 #include "systemvolume.h"
 #include "zonecover.h"
 #include "zonegroups.h"
@@ -27,6 +28,12 @@
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// The feed lane of an announcement to some zones: above every performer's.
+constexpr int kAnnouncementLane = SnapcastFeed::kMaxLanes - 1;
+static_assert(kAnnouncementLane >= Performances::kMaxPerformers);
+} // namespace
 
 struct Engine::Performer
 {
@@ -150,6 +157,26 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     };
     announceHooks.zoneKnown = [this](const QString& zone) {
         return m_output->zones().indexOf(zone) >= 0;
+    };
+    // With zones in use an announcement to some zones takes only those, and is heard on a
+    // lane of its own: the music's volume and the other zones stay as they are.
+    announceHooks.zoneMask = [this](const QStringList& names) {
+        const ZoneSet& zones = m_output->zones();
+        if (m_output->settings().kind != AudioOutputSettings::Kind::Broadcast || zones.isEmpty() ||
+            names.contains(ZoneSet::kWholeCampus))
+            return kEveryZone;
+        quint64 mask = 0;
+        for (const QString& name : names) {
+            const int z = zones.indexOf(name);
+            if (z >= 0 && z < 63)
+                mask |= quint64(1) << z;
+        }
+        return mask ? mask : kEveryZone;
+    };
+    announceHooks.setOwnLane = [this](quint64 zones) {
+        m_announceLaneZones = zones;
+        m_output->setLaneVolume(kAnnouncementLane, Announcements::kAnnouncementVolume);
+        m_output->setLaneZones(kAnnouncementLane, zones);
     };
     announceHooks.nowMs = [clock = m_env.clock] {
         return clock->nowMs();
@@ -397,8 +424,17 @@ MediaPlayer* Engine::announcementPlayer()
     if (!m_announceMpv) {
         m_announceMpv = std::make_unique<CWMPPlayer4>(m_env.playerOptions);
         m_announceMpv->setRouteProvider(
-            [this] { return m_output->routeToZones(m_announcements->currentZones()); },
-            [this] { m_output->cut(); });
+            [this] {
+                return m_announceLaneZones
+                           ? m_output->routeLane(kAnnouncementLane, {})
+                           : m_output->routeToZones(m_announcements->currentZones());
+            },
+            [this] {
+                if (m_announceLaneZones)
+                    m_output->cutLane(kAnnouncementLane);
+                else
+                    m_output->cut();
+            });
     }
     return m_announceMpv.get();
 }

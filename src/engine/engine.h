@@ -177,6 +177,8 @@ private:
     std::unique_ptr<Performances> m_port;
     std::vector<std::unique_ptr<Performer>> m_performers; // lanes 1, 2, …
     std::unique_ptr<CWMPPlayer4> m_announceMpv;
+    // The zones of an announcement to some zones, heard on a lane of its own (0: none).
+    quint64 m_announceLaneZones = 0;
     std::unique_ptr<Announcements> m_announcements;
     // This computer's mixer as it was before the emergency, read as it is raised.
     std::future<qint64> m_mixerBeforeEmergency;

@@ -15,12 +15,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The timetable's playback as calls: "play A", "resume A", "interrupt A", "forget A", "stop",
-// "close", "prepare A", "withdraw".
+// "close", "prepare A", "withdraw"; with zones shown, also "zones A 3", "end A", and the
+// zones of "play A 3" and "resume A 3".
 class CallLog final : public PlaybackPort
 {
 public:
     QStringList calls;
     QHash<quint64, QString> names;
+    bool showZones = false;
     void playOccasion(const OccasionPlay& p) override { add(u"play "_s + p.taskName, p); }
     void resumeOccasion(const OccasionPlay& p) override { add(u"resume "_s + p.taskName, p); }
     void interruptOccasion(quint64 id) override { calls << u"interrupt "_s + names.value(id); }
@@ -29,13 +31,23 @@ public:
     void closePlayer() override { calls << u"close"_s; }
     void prepareOccasion(const OccasionPlay& p) override { add(u"prepare "_s + p.taskName, p); }
     void withdrawPrepared() override { calls << u"withdraw"_s; }
+    void occasionZones(quint64 id, quint64 zones) override
+    {
+        calls << u"zones %1 %2"_s.arg(names.value(id)).arg(zones);
+    }
+    void stopOccasion(quint64 id) override
+    {
+        if (!showZones)
+            return PlaybackPort::stopOccasion(id);
+        calls << u"end "_s + names.value(id);
+    }
     QStringList take() { return std::exchange(calls, {}); }
 
 private:
     void add(const QString& what, const OccasionPlay& p)
     {
         names[p.id] = p.taskName;
-        calls << what;
+        calls << (showZones && p.zones != kEveryZone ? u"%1 %2"_s.arg(what).arg(p.zones) : what);
     }
 };
 
@@ -104,6 +116,10 @@ struct Rig
     HandPlayer player;
     PlayRecord record{dir.path()};
     QStringList volume;
+    // The timetable decides per zone: 教学楼 is bit 0, 办公楼 bit 1, 食堂 bit 2; `lane`, the
+    // zones of the announcement's own lane as it is set.
+    bool zonesInUse = false;
+    QList<quint64> lane;
     Announcements announcements{timetable, [this] { return &player; }, record, hooks()};
 
     Announcements::Hooks hooks()
@@ -116,7 +132,17 @@ struct Rig
             volume << u"restore"_s;
         };
         h.zoneKnown = [](const QString& z) {
-            return z == u"教学楼"_s;
+            return z == u"教学楼"_s || z == u"办公楼"_s || z == u"食堂"_s;
+        };
+        h.zoneMask = [this](const QStringList& names) {
+            static const QStringList order{u"教学楼"_s, u"办公楼"_s, u"食堂"_s};
+            quint64 mask = 0;
+            for (const QString& name : names)
+                mask |= order.contains(name) ? quint64(1) << order.indexOf(name) : 0;
+            return zonesInUse && mask ? mask : kEveryZone;
+        };
+        h.setOwnLane = [this](quint64 zones) {
+            lane << zones;
         };
         h.startLive = [this](const AnnouncementRequest& r, Announcements::Hooks::LostHandler lost,
                              QString* error) -> std::unique_ptr<LiveSound> {
@@ -139,11 +165,12 @@ struct Rig
             out << it->kind + u' ' + it->task + u' ' + it->detail;
         return out;
     }
-    quint64 say(const QString& text, const QString& source = u"窗口"_s)
+    quint64 say(const QString& text, const QString& source = u"窗口"_s, QStringList zones = {})
     {
         AnnouncementRequest r;
         r.text = text;
         r.source = source;
+        r.zones = zones;
         QString error;
         const quint64 id = announcements.announce(r, &error);
         if (!id)
@@ -152,9 +179,9 @@ struct Rig
     }
 };
 
-OccasionPlay occasion(quint64 id, const QString& name)
+OccasionPlay occasion(quint64 id, const QString& name, quint64 zones = kEveryZone)
 {
-    return {id, name, u"循环播放"_s, 30000};
+    return {id, name, u"循环播放"_s, 30000, 0, zones};
 }
 
 } // namespace
@@ -171,6 +198,8 @@ private slots:
     void emergencyFileThatFailsFallsBackToTheAlarm();
     void shutdownEndsAnAnnouncementNotTheEmergency();
     void liveVoiceHoldsTheSpeakersUntilEndedOrLost();
+    void announcementToOneZoneLeavesTheOthersPlaying();
+    void occasionLosingItsLastZoneIsCutAndResumes();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
 };
@@ -461,6 +490,65 @@ void TestAnnouncements::badRequestsAreRefused()
     QCOMPARE(rig.timetable.take(), QStringList{});
     QVERIFY(rig.player.opened.isEmpty());
     QVERIFY(rig.entries().isEmpty());
+}
+
+void TestAnnouncements::announcementToOneZoneLeavesTheOthersPlaying()
+{
+    // Music in 教学楼 and 办公楼; a text to 教学楼: the music plays on in 办公楼 alone, the
+    // announcement on its own lane in 教学楼. The timetable meanwhile starts 眼保健操 in
+    // 食堂 (it plays) and a bell in 教学楼 (held back: it ends under the announcement).
+    // At the end 教学楼 rejoins the music where it is; nothing was cut.
+    Rig rig;
+    rig.zonesInUse = true;
+    rig.timetable.showZones = true;
+    rig.announcements.playOccasion(occasion(1, u"背景音乐"_s, 0b011));
+    QCOMPARE(rig.timetable.take(), QStringList{u"play 背景音乐 3"_s});
+    QVERIFY(rig.say(u"请各班班主任到会议室开会"_s, u"窗口"_s, {u"教学楼"_s}));
+    QCOMPARE(rig.timetable.take(), QStringList{u"zones 背景音乐 2"_s});
+    QCOMPARE(rig.lane, QList<quint64>{0b001});
+    QCOMPARE(rig.player.opened, QStringList{u"stream"_s});
+
+    rig.announcements.playOccasion(occasion(2, u"眼保健操"_s, 0b100));
+    rig.announcements.occasionZones(1, 0b010);
+    rig.timetable.names[3] = u"铃声"_s;
+    rig.announcements.prepareOccasion(occasion(3, u"铃声"_s, 0b001));
+    rig.announcements.playOccasion(occasion(3, u"铃声"_s, 0b001));
+    rig.announcements.stopOccasion(3);
+    rig.announcements.occasionZones(1, 0b011);
+    QCOMPARE(rig.timetable.take(), (QStringList{u"play 眼保健操 4"_s, u"forget 铃声"_s}));
+
+    rig.player.end();
+    QVERIFY(!rig.announcements.announcing());
+    QCOMPARE(rig.timetable.take(), (QStringList{u"zones 背景音乐 3"_s}));
+    QCOMPARE(rig.lane, (QList<quint64>{0b001, 0}));
+    QCOMPARE(rig.entries().last(), u"广播结束 文字广播 播放完毕，分区：教学楼"_s);
+}
+
+void TestAnnouncements::occasionLosingItsLastZoneIsCutAndResumes()
+{
+    // 眼保健操 holds 教学楼 alone, 背景音乐 办公楼: a text to 教学楼 cuts 眼保健操 (its
+    // place kept) and leaves 背景音乐 alone; the emergency over it takes every zone as
+    // before; after the emergency both get the speakers back.
+    Rig rig;
+    rig.zonesInUse = true;
+    rig.timetable.showZones = true;
+    rig.announcements.playOccasion(occasion(1, u"眼保健操"_s, 0b001));
+    rig.announcements.playOccasion(occasion(2, u"背景音乐"_s, 0b010));
+    rig.timetable.take();
+    QVERIFY(rig.say(u"请各班班主任到会议室开会"_s, u"窗口"_s, {u"教学楼"_s}));
+    QCOMPARE(rig.timetable.take(), QStringList{u"interrupt 眼保健操"_s});
+    rig.player.end();
+    QCOMPARE(rig.timetable.take(), QStringList{u"resume 眼保健操 1"_s});
+
+    QVERIFY(rig.say(u"请各班班主任到会议室开会"_s, u"窗口"_s, {u"教学楼"_s}));
+    QCOMPARE(rig.timetable.take(), QStringList{u"interrupt 眼保健操"_s});
+    QString error;
+    QVERIFY2(rig.announcements.startEmergency({}, &error), qPrintable(error));
+    QCOMPARE(rig.timetable.take(),
+             (QStringList{u"interrupt 背景音乐"_s, u"withdraw"_s, u"stop"_s}));
+    QCOMPARE(rig.lane, (QList<quint64>{0b001, 0, 0b001, 0}));
+    QVERIFY(rig.announcements.stopEmergency(u"窗口"_s));
+    QCOMPARE(rig.timetable.take(), (QStringList{u"resume 眼保健操 1"_s, u"resume 背景音乐 2"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestAnnouncements)
