@@ -145,7 +145,9 @@ quint64 Announcements::announce(const AnnouncementRequest& request, QString* err
         }
         running->spoken = text.spoken;
     }
-    if (m_hooks.zoneMask)
+    // The live voice goes past the player to the zones' streams, not to a lane: it takes
+    // every zone, as the emergency does.
+    if (m_hooks.zoneMask && request.kind != AnnouncementRequest::Kind::Live)
         running->zoneMask = m_hooks.zoneMask(request.zones);
     if (running->zoneMask == 0)
         running->zoneMask = kEveryZone;

@@ -23,7 +23,8 @@ class SpeechStream;
 // none of its zones any more is cut (its place kept), one that keeps other zones plays on
 // there, and the zones are held back from what the timetable gives them meanwhile. At the
 // end each occasion gets its zones back: a performance that played on is joined where it
-// is, a cut one resumes where it was cut. The emergency always takes every zone.
+// is, a cut one resumes where it was cut. The emergency and the live voice (实时喊话) take
+// every zone.
 //
 // An announcement ends when its sound ends or someone ends it; a later one takes the place
 // of the one playing. The emergency broadcast ends an announcement, takes no others while it

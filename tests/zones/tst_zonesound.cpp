@@ -1,3 +1,4 @@
+#include "announcement.h"
 #include "audiooutput.h"
 #include "engine.h"
 #include "mediafixtures.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,6 +269,74 @@ private slots:
             QVERIFY2(std::abs(cut - 9000) < 100, qPrintable(room(r)));
             QVERIFY2(std::abs(back - cut) <= 50,
                      qPrintable(room(r) + u' ' + QString::number(back)));
+        }
+        QVERIFY(WriteTaskFile(dir, {}));
+    }
+
+    // Music for the whole campus; a sound file announced to 宿舍楼 (文件广播): the other
+    // zones hear the music on throughout, 宿舍楼 the announcement on its own and after it
+    // the music again where the other rooms hear it then.
+    void aFileAnnouncedToOneZoneLeavesTheOthersTheirMusic()
+    {
+        const QString dir = m_dir.path();
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"music.wav"_s), 14.0));
+        QVERIFY(MediaFixtures::makeTone(m_dir.filePath(u"notice.wav"_s), 3.0, 880));
+        QVERIFY(WritePlaylist(dir, u"背景音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 4;
+        QVERIFY(WriteTaskFile(dir, {task(u"背景音乐"_s, s, s + 12, u"循环播放"_s)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(SnapRooms::wallSecs() >= s + 2, "the music's third second",
+                                  10000);
+        AnnouncementRequest request;
+        request.kind = AnnouncementRequest::Kind::File;
+        request.file = m_dir.filePath(u"notice.wav"_s);
+        request.zones = {u"宿舍楼"_s};
+        request.chime = false;
+        request.source = AnnouncementWords::FromCommandLine;
+        QSignalSpy ended(m_engine.get(), &Engine::announcementEnded);
+        QString error;
+        const double t = SnapRooms::wallSecs();
+        QVERIFY2(m_engine->announce(request, &error), qPrintable(error));
+        QVERIFY2(ended.wait(10000), "the announcement's end");
+        const double e = SnapRooms::wallSecs();
+        // At the rooms a buffer (1 s) later, within 200 ms of the request: the announcement
+        // is surely heard from +1.2 s to +4 s after the request.
+        const double during = t + 2.0;
+        const double after = e + 3.0;
+        waitRooms(after + 1.5);
+        const auto position = [&](int r, double at) {
+            return m_rooms.counterAt(r, at, false);
+        };
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const bool dorm = r == 2 || r == 3;
+            const int expected = int((during - s) * 1000);
+            if (dorm) {
+                const double hz =
+                    MonitorRecorder::frequency(m_rooms.played(r, during, during + 0.5));
+                qInfo("%s: %.0f Hz during the announcement", qPrintable(room(r)), hz);
+                QVERIFY2(std::abs(hz - 880) < 10, qPrintable(room(r)));
+                QCOMPARE(position(r, during), -1);
+                // Heard to its end: its last sound is not cut by the music coming back (the
+                // 3 s of the tone, counted in 50 ms pieces).
+                int pieces = 0;
+                for (double from = t; from < t + 6; from += 0.05)
+                    pieces +=
+                        std::abs(MonitorRecorder::frequency(m_rooms.played(r, from, from + 0.05)) -
+                                 880) < 20;
+                qInfo("%s: the announcement heard for %.2f s", qPrintable(room(r)), pieces * 0.05);
+                QVERIFY2(pieces * 0.05 >= 2.85,
+                         qPrintable(room(r) + u" lost the announcement's end"_s));
+            } else {
+                const int p = position(r, during);
+                qInfo("%s: music at %d ms during the announcement (%d expected)",
+                      qPrintable(room(r)), p, expected);
+                QVERIFY2(std::abs(p - expected) < 100,
+                         qPrintable(room(r) + u" lost its music: "_s + QString::number(p)));
+            }
+            // After it every room hears the music where the performance is then.
+            const int p = position(r, after);
+            qInfo("%s: music at %d ms after the announcement", qPrintable(room(r)), p);
+            QVERIFY2(std::abs(p - int((after - s) * 1000)) < 100,
+                     qPrintable(room(r) + u' ' + QString::number(p)));
         }
         QVERIFY(WriteTaskFile(dir, {}));
     }
