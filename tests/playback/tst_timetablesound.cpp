@@ -258,6 +258,25 @@ private slots:
             if (counters.at(f) > 0)
                 previous = counters.at(f);
         }
+        if (secondStart <= 0) {
+            // What was heard instead, as runs of silence (0), counters (1) and other sound.
+            QString runs;
+            qsizetype from = 0;
+            const auto kindAt = [&](qsizetype f) {
+                return qMin(counters.at(f), 1);
+            };
+            for (qsizetype f = 1; f <= counters.size(); ++f) {
+                if (f < counters.size() && kindAt(f) == kindAt(from))
+                    continue;
+                runs += QStringLiteral(" %1@%2..%3(first %4)")
+                            .arg(kindAt(from))
+                            .arg(from)
+                            .arg(f)
+                            .arg(counters.at(from));
+                from = f;
+            }
+            qInfo("heard:%s", qPrintable(runs));
+        }
         QVERIFY(secondStart > 0);
         const qsizetype firstLast = counters.lastIndexOf(1000, secondStart);
         QVERIFY(firstLast > 0);
