@@ -62,6 +62,10 @@ bool ReportListModel::setItemText(int row, int column, const QString& text)
     QStringList& texts = m_rows[row].texts;
     while (texts.size() <= column)
         texts.append(QString());
+    // Unchanged texts tell no one: a refresh of 100,000 rows must not flood the views and the
+    // accessibility bus with changes that are none.
+    if (texts[column] == text)
+        return true;
     texts[column] = text;
     emit dataChanged(index(row, column), index(row, column));
     return true;
