@@ -46,7 +46,11 @@ public:
     static constexpr double kBlockAheadSecs = 0.060;
 
     SnapRooms() : m_dir(qEnvironmentVariable("TAVOLET_SNAP_DIR")) {}
-    ~SnapRooms() { stopSampling(); }
+    ~SnapRooms()
+    {
+        stopSampling();
+        endRestarted();
+    }
 
     bool available() const { return !m_dir.isEmpty(); }
     QString stream() const { return qEnvironmentVariable("TAVOLET_SNAP_STREAM"); }
