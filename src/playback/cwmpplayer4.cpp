@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -270,12 +271,27 @@ void CWMPPlayer4::open(const QString& url, double startSecs)
     });
 }
 
-void CWMPPlayer4::dropQueued()
+void CWMPPlayer4::dropQueued(QueuedEnd how)
 {
     m_queuedUrl.clear();
     m_queuedEntry = -1;
     m_queueProbed = false;
-    setGapless(false);
+    m_queueSent = false;
+    // The item that followed is still being set up on the output kept open for it: the core
+    // decides there whether it keeps that output, and reads gapless-audio then. Turned off
+    // before, it would close the output and open a new one (a gap, the first milliseconds
+    // lost). So it stays on until the item has begun (see followerStarted).
+    m_keepGapless = how == QueuedEnd::Followed;
+    if (!m_keepGapless)
+        setGapless(false);
+}
+
+void CWMPPlayer4::followerStarted()
+{
+    if (!std::exchange(m_keepGapless, false))
+        return;
+    // Kept on if the item after it is in the core's playlist already.
+    setGapless(m_queueSent);
 }
 
 // With an item queued the output stays open across the end of the one before and the next
@@ -341,6 +357,7 @@ void CWMPPlayer4::appendQueued()
     if (!m_queueProbed || m_queuedUrl.isEmpty() || !m_route.pcmPath.isEmpty())
         return;
     m_queueProbed = false;
+    m_queueSent = true;
     setGapless(true);
     const QByteArray target = m_queuedUrl.toUtf8();
     const char* const append[] = {"loadfile", target.constData(), "append", nullptr};

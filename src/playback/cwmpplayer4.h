@@ -103,7 +103,13 @@ private:
     void onProbed(std::uint64_t tag, LocalPathKind kind, const QString& url, double startSecs);
     void onQueueProbed(std::uint64_t tag, LocalPathKind kind, const QString& url);
     void appendQueued();
-    void dropQueued();
+    enum class QueuedEnd
+    {
+        Dropped,
+        Followed // the queued item is the open one now
+    };
+    void dropQueued(QueuedEnd how = QueuedEnd::Dropped);
+    void followerStarted();
     void setGapless(bool on);
     void finishItem(bool failed, const QString& reason = {});
     // A position report of the open item: its sound goes out once the position moves.
@@ -137,7 +143,9 @@ private:
     QString m_queuedUrl;             // queued behind the open item, or empty
     std::int64_t m_queuedEntry = -1; // its playlist entry, once the core has answered
     bool m_queueProbed = false;      // probed, waiting for the open item's load to be sent
+    bool m_queueSent = false;        // appended to the core's playlist
     bool m_gapless = false;          // gapless-audio as the core was last told
+    bool m_keepGapless = false;      // on until the item that followed has begun
     bool m_heardTold = false;        // the open item's sound has gone out and was told
     double m_firstPos = -1.0;        // the first position the current entry reported, or -1
     double m_timePos = 0.0;

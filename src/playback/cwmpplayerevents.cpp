@@ -57,6 +57,13 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
         m_lastStarted = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         m_entryStarted = m_currentEntry != -1 && m_currentEntry == m_lastStarted;
         break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The entry playing has its output: for one that followed gaplessly, the output the
+        // one before had. (Events come in order: a restart after the end of the one before
+        // is the new entry's.)
+        if (m_entryStarted)
+            followerStarted();
+        break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (!m_open || end->playlist_entry_id != m_currentEntry)
@@ -75,7 +82,7 @@ void CWMPPlayer4::handleEvent(const mpv_event& event)
             m_currentEntry = m_queuedEntry;
             m_entryStarted = m_currentEntry == m_lastStarted;
             m_url = m_queuedUrl;
-            dropQueued();
+            dropQueued(QueuedEnd::Followed);
             m_loadStartSecs = 0.0;
             m_timePos = 0.0;
             m_duration = 0.0;

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <mpv/client.h>
+
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -168,6 +171,70 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 8000);
         QCOMPARE(ends, (QList<MediaPlayer::ItemEnd>{MediaPlayer::ItemEnd::FinishedIntoNext,
                                                     MediaPlayer::ItemEnd::Finished}));
+    }
+
+    // The item that followed keeps the output of the one before: the core decides so while it
+    // sets the item up, after the end of the one before has been told. Here that setting up
+    // is held (a hook of a second client on the same core) until the player has taken the
+    // end, as a loaded machine may have it; the output must still be opened only once.
+    void followingItemKeepsTheOutputWhenItsSetUpIsLate()
+    {
+        QVERIFY(MediaFixtures::makeTone(file(u"second.wav"_s), 0.5));
+        CWMPPlayer4 player({PlayerBackend::NoOutput});
+        mpv_handle* watch = mpv_create_client(player.handle(), "watch");
+        QVERIFY(watch);
+        const auto destroyWatch = qScopeGuard([watch] { mpv_destroy(watch); });
+        QCOMPARE(mpv_request_log_messages(watch, "info"), 0);
+        QCOMPARE(mpv_hook_add(watch, 1, "on_preloaded", 0), 0);
+        int outputsOpened = 0;
+        int preloaded = 0;
+        std::uint64_t held = 0;
+        const auto watchCore = [&] {
+            for (;;) {
+                const mpv_event* event = mpv_wait_event(watch, 0);
+                if (event->event_id == MPV_EVENT_NONE)
+                    return;
+                if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+                    const auto* log = static_cast<const mpv_event_log_message*>(event->data);
+                    if (std::strcmp(log->prefix, "cplayer") == 0 &&
+                        std::strncmp(log->text, "AO: [", 5) == 0)
+                        ++outputsOpened;
+                } else if (event->event_id == MPV_EVENT_HOOK) {
+                    const auto* hook = static_cast<const mpv_event_hook*>(event->data);
+                    if (++preloaded == 2)
+                        held = hook->id; // the item queued behind
+                    else
+                        mpv_hook_continue(watch, hook->id);
+                }
+            }
+        };
+        QList<MediaPlayer::ItemEnd> ends;
+        player.setItemEndHandler([&](MediaPlayer::ItemEnd how) { ends << how; });
+        player.setAutoStart(true);
+        player.open(file(u"short.wav"_s), 0.0);
+        player.queueNext(file(u"second.wav"_s));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         watchCore();
+                         return held != 0 && !ends.isEmpty();
+                     },
+                     8000),
+                 "the first item did not end into the queued one");
+        QCOMPARE(ends.first(), MediaPlayer::ItemEnd::FinishedIntoNext);
+        // Whatever the player sent on that end has reached the core before this answer.
+        char* gapless = mpv_get_property_string(watch, "gapless-audio");
+        mpv_free(gapless);
+        mpv_hook_continue(watch, held);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         watchCore();
+                         return ends.size() == 2;
+                     },
+                     8000),
+                 "the queued item did not end");
+        watchCore();
+        QCOMPARE(ends.last(), MediaPlayer::ItemEnd::Finished);
+        QCOMPARE(outputsOpened, 1);
     }
 
     void closeReadsZeroAtOnce()
