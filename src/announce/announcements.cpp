@@ -25,6 +25,7 @@ struct Announcements::Running
     std::unique_ptr<SpeechStream> stream;
     std::unique_ptr<LiveSound> live;
     QString failure;               // why its sound could not be started
+    bool raisedVolume = false;     // it set the announcement's volume, to be given back
     quint64 zoneMask = kEveryZone; // the occasions' zones it takes
 
     QString what() const
@@ -145,9 +146,7 @@ quint64 Announcements::announce(const AnnouncementRequest& request, QString* err
         }
         running->spoken = text.spoken;
     }
-    // The live voice goes past the player to the zones' streams, not to a lane: it takes
-    // every zone, as the emergency does.
-    if (m_hooks.zoneMask && request.kind != AnnouncementRequest::Kind::Live)
+    if (m_hooks.zoneMask)
         running->zoneMask = m_hooks.zoneMask(request.zones);
     if (running->zoneMask == 0)
         running->zoneMask = kEveryZone;
@@ -201,8 +200,10 @@ bool Announcements::begin(std::unique_ptr<Running> running, QString* error)
     takeSpeakers(r.zoneMask);
     if (r.emergency && m_hooks.raiseForEmergency)
         m_hooks.raiseForEmergency();
-    else if (!r.emergency && !m_partial && m_hooks.setVolume)
+    else if (!r.emergency && !m_partial && m_hooks.setVolume) {
         m_hooks.setVolume(kAnnouncementVolume);
+        r.raisedVolume = true;
+    }
     QString detail = u"来源：%1，分区：%2"_s.arg(r.request.source, zonesText(r.request.zones));
     if (!r.spoken.isEmpty())
         detail += u"，文字：%1"_s.arg(r.request.text.simplified());
@@ -347,6 +348,8 @@ void Announcements::finish(const QString& how, const QString& source)
                  detail);
     if (r->emergency && m_hooks.restoreAfterEmergency)
         m_hooks.restoreAfterEmergency();
+    if (r->raisedVolume && m_hooks.restoreVolume)
+        m_hooks.restoreVolume();
     // A successor (begin) takes the speakers over at once; otherwise they go back.
     const bool succeeded = how == u"被紧急广播打断"_s || how == u"被新的广播取代"_s;
     if (!succeeded)

@@ -23,8 +23,8 @@ class SpeechStream;
 // none of its zones any more is cut (its place kept), one that keeps other zones plays on
 // there, and the zones are held back from what the timetable gives them meanwhile. At the
 // end each occasion gets its zones back: a performance that played on is joined where it
-// is, a cut one resumes where it was cut. The emergency and the live voice (实时喊话) take
-// every zone.
+// is, a cut one resumes where it was cut. The live voice (实时喊话) to some zones likewise;
+// the emergency takes every zone.
 //
 // An announcement ends when its sound ends or someone ends it; a later one takes the place
 // of the one playing. The emergency broadcast ends an announcement, takes no others while it
@@ -41,8 +41,11 @@ public:
         // restore() after it (this computer's mixer; muted or turned-down rooms).
         std::function<void()> raiseForEmergency;
         std::function<void()> restoreAfterEmergency;
-        // The volume of an announcement on the mixer (0..65535); nothing when empty.
+        // The volume of an announcement on the mixer (0..65535); nothing when empty. After
+        // it (before what it interrupted resumes at its own volume) restoreVolume() gives
+        // back the volume found before it.
         std::function<void(int)> setVolume;
+        std::function<void()> restoreVolume;
         // Whether a zone name is known (besides 全校); empty: only 全校 is.
         std::function<bool(const QString&)> zoneKnown;
         // While the timetable decides per zone (the broadcast, with zones): the zones named

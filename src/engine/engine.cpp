@@ -26,14 +26,12 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-// The feed lane of an announcement to some zones: above every performer's.
-constexpr int kAnnouncementLane = SnapcastFeed::kMaxLanes - 1;
-static_assert(kAnnouncementLane >= Performances::kMaxPerformers);
-} // namespace
+const int Engine::kAnnouncementLane = SnapcastFeed::kMaxLanes - 1;
+static_assert(SnapcastFeed::kMaxLanes - 1 >= Performances::kMaxPerformers);
 
 struct Engine::Performer
 {
@@ -152,8 +150,22 @@ Engine::Engine(EngineEnvironment environment, QObject* parent)
     announceHooks.restoreAfterEmergency = [this] {
         restoreAfterEmergency();
     };
+    // The volume it found is given back after it: this computer's mixer (the person's own
+    // setting, when the sound is heard here) and the broadcast stream's.
     announceHooks.setVolume = [this](int v) {
+        if (!m_announceVolumeRaised) {
+            m_announceVolumeRaised = true;
+            m_volumeBeforeAnnouncement = m_output->volume();
+            m_mixerBeforeAnnouncement = m_output->broadcasting() ? -1 : GetSystemVolume();
+        }
         m_output->setVolume(v);
+    };
+    announceHooks.restoreVolume = [this] {
+        if (!std::exchange(m_announceVolumeRaised, false))
+            return;
+        m_output->restoreVolume(m_volumeBeforeAnnouncement);
+        if (m_mixerBeforeAnnouncement >= 0)
+            SetSystemVolume(m_mixerBeforeAnnouncement);
     };
     announceHooks.zoneKnown = [this](const QString& zone) {
         return m_output->zones().indexOf(zone) >= 0;
@@ -309,7 +321,7 @@ void Engine::showNextAction(qint64 nowSecs)
 
 Engine::~Engine()
 {
-    stop();
+    halt(false);
 }
 
 void Engine::start()
@@ -346,12 +358,21 @@ void Engine::start()
 
 void Engine::stop()
 {
+    halt(true);
+}
+
+void Engine::halt(bool giveRoomsBack)
+{
     if (!m_started || m_stopped)
         return;
     m_stopped = true;
     m_timers->stopSeconds();
-    m_announcements->stopEmergency({});
+    // An emergency running: its rooms get their own volume back before the program goes
+    // (within a bound: a server that does not answer leaves them to the next start).
+    const bool emergency = m_announcements->stopEmergency({});
     m_announcements->endAnnouncement({});
+    if (emergency && giveRoomsBack)
+        m_zoneGroups->waitGivenBack(ZoneGroups::kQuitGiveBackMs);
     m_recordingPort->stopPlayback();
     m_player->dropPrepared();
     m_player->close();
@@ -471,6 +492,7 @@ void Engine::raiseForEmergency()
     // trips to the sound server that the alarm's first sound does not wait for.
     if (m_zoneGroups)
         m_zoneGroups->setEmergency(true);
+    m_volumeBeforeEmergency = m_output->volume();
     if (m_output->broadcasting())
         m_output->setVolume(65535);
     else
@@ -483,6 +505,7 @@ void Engine::restoreAfterEmergency()
 {
     if (m_zoneGroups)
         m_zoneGroups->setEmergency(false);
+    m_output->restoreVolume(m_volumeBeforeEmergency);
     if (!m_mixerBeforeEmergency.valid())
         return;
     const qint64 before = m_mixerBeforeEmergency.get();

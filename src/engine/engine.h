@@ -77,7 +77,9 @@ public:
     // item of their own, so that the first task of the day starts on time.
     void start();
     // Stops the seconds, stops playback, closes the player and records the end, in that
-    // order; once.
+    // order; once. The program's quit: an emergency running is ended and its rooms given
+    // their own volume back first (bounded by ZoneGroups::kQuitGiveBackMs). The engine
+    // destroyed without stop() leaves that to the next start, as a killed program does.
     void stop();
     bool running() const { return m_started && !m_stopped; }
 
@@ -147,11 +149,15 @@ signals:
 
 private:
     void showNextAction(qint64 nowSecs);
+    void halt(bool giveRoomsBack);
     // The timetable decides per zone while the broadcast is chosen and zones are defined.
     void applyZones();
     struct Performer;
     Performer* makePerformer(int lane);
 
+    // The feed lane of an announcement to some zones (also the live voice's): above every
+    // performer's.
+    static const int kAnnouncementLane;
     MediaPlayer* announcementPlayer();
     std::unique_ptr<LiveSound> startLive(const AnnouncementRequest& request,
                                          std::function<void(const QString&)> lost, QString* error);
@@ -182,6 +188,11 @@ private:
     std::unique_ptr<Announcements> m_announcements;
     // This computer's mixer as it was before the emergency, read as it is raised.
     std::future<qint64> m_mixerBeforeEmergency;
+    int m_volumeBeforeEmergency = -1; // the output's (the broadcast stream's)
+    // What an announcement to every zone found and gives back after it.
+    bool m_announceVolumeRaised = false;
+    int m_volumeBeforeAnnouncement = -1;
+    qint64 m_mixerBeforeAnnouncement = -1;
     std::unique_ptr<RecordingPort> m_recordingPort;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NextAction> m_nextAction;

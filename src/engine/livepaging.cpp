@@ -9,15 +9,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The live voice on its way: when it ends, whatever the broadcast still holds of it is
-// dropped, so nothing of it is heard after the end. The broadcast lost while one speaks ends
-// it as a lost microphone does: the voice does not go on to this computer's device (beside
-// the microphone) as a task's item would, nor on into a broadcast no room hears.
+// dropped (on its lane, when it has one: the music of the other lanes plays on), so nothing
+// of it is heard after the end. The broadcast lost while one speaks ends it as a lost
+// microphone does: the voice does not go on to this computer's device (beside the
+// microphone) as a task's item would, nor on into a broadcast no room hears.
 class RoutedVoice final : public LiveSound
 {
 public:
-    RoutedVoice(std::unique_ptr<LiveVoice> voice, OutputRouter* broadcast,
+    static constexpr int kNoLane = -1;
+    RoutedVoice(std::unique_ptr<LiveVoice> voice, OutputRouter* broadcast, int lane,
                 const std::function<void(const QString&)>& lost)
-        : m_voice(std::move(voice)), m_broadcast(broadcast)
+        : m_voice(std::move(voice)), m_broadcast(broadcast), m_lane(lane)
     {
         if (m_broadcast)
             m_lostBroadcast = QObject::connect(m_broadcast, &OutputRouter::broadcastLost,
@@ -27,8 +29,12 @@ public:
     {
         QObject::disconnect(m_lostBroadcast);
         m_voice.reset();
-        if (m_broadcast)
+        if (!m_broadcast)
+            return;
+        if (m_lane == kNoLane)
             m_broadcast->cut();
+        else
+            m_broadcast->cutLane(m_lane);
     }
     RoutedVoice(const RoutedVoice&) = delete;
     RoutedVoice& operator=(const RoutedVoice&) = delete;
@@ -37,6 +43,7 @@ public:
 private:
     std::unique_ptr<LiveVoice> m_voice;
     OutputRouter* m_broadcast;
+    int m_lane;
     QMetaObject::Connection m_lostBroadcast;
 };
 
@@ -75,8 +82,13 @@ std::unique_ptr<LiveSound> Engine::startLive(const AnnouncementRequest& request,
         return nullptr;
     }
     LiveVoice::Target target;
+    // To some zones (their lane set by the announcements before the sound starts): on the
+    // announcement's lane, so the other zones keep what they play; else every zone's
+    // stream, past the lanes.
+    const int lane = m_announceLaneZones ? kAnnouncementLane : RoutedVoice::kNoLane;
     if (m_output->broadcasting())
-        target.fifo = m_output->routeToZones(request.zones).pcmPath;
+        target.fifo = lane == RoutedVoice::kNoLane ? m_output->routeToZones(request.zones).pcmPath
+                                                   : m_output->routeLane(lane, {}).pcmPath;
     // No broadcast (or no FIFO for it): this computer's device, which the person allowed.
     if (target.fifo.isEmpty()) {
         if (!request.allowLocal) {
@@ -90,10 +102,12 @@ std::unique_ptr<LiveSound> Engine::startLive(const AnnouncementRequest& request,
     std::unique_ptr<LiveVoice> voice =
         LiveVoice::start(request.input, std::move(target), lost, error);
     if (!voice) {
-        if (broadcast)
+        if (broadcast && lane == RoutedVoice::kNoLane)
             m_output->cut();
+        else if (broadcast)
+            m_output->cutLane(lane);
         return nullptr;
     }
     return std::make_unique<RoutedVoice>(std::move(voice), broadcast ? m_output.get() : nullptr,
-                                         lost);
+                                         lane, lost);
 }

@@ -306,6 +306,12 @@ void OutputRouter::setStreamVolume(int volume)
     m_feed->setVolume(qBound(0, volume, 65535));
 }
 
+void OutputRouter::restoreVolume(int volume)
+{
+    m_volume = volume < 0 ? -1 : qBound(0, volume, 65535);
+    m_feed->setVolume(m_volume < 0 ? 65535 : m_volume);
+}
+
 double OutputRouter::heardSecs() const
 {
     return m_itemBroadcast ? m_feed->newestItemSecs() : -1;

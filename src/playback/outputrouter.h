@@ -100,6 +100,11 @@ public:
     // A move of the volume slider: the broadcast stream follows it (the slider sets the
     // local mixer itself).
     void setStreamVolume(int volume);
+    // The volume last given by setVolume() (-1: none yet), and that volume given back to
+    // the broadcast's stream (and kept for a broadcast lost later) without the mixer, which
+    // its owner gives back itself.
+    int volume() const { return m_volume; }
+    void restoreVolume(int volume);
     bool broadcasting() const;
     // Seconds of the current broadcast item the rooms have been sent: where they stop
     // hearing it if it is cut now. -1 when the current item does not go to the broadcast.

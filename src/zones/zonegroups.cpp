@@ -3,6 +3,8 @@
 #include "ini/atomicfile.h"
 #include "snapcontrol.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -129,6 +131,28 @@ void ZoneGroups::setEmergency(bool on)
         if (e.isEmpty())
             takeStatus(result.toObject().value(u"server"_s).toObject());
     });
+}
+
+bool ZoneGroups::waitGivenBack(int timeoutMs)
+{
+    const auto done = [this] {
+        return m_emergency || roomsHeldAtFull() == 0 || !m_control->isConnected();
+    };
+    if (done())
+        return roomsHeldAtFull() == 0;
+    // The answers come on this thread's connection: a loop of its own, looked at every
+    // 10 ms, ended by the bound whatever the server does.
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(10);
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return roomsHeldAtFull() == 0;
 }
 
 // The rooms' volumes as the emergency wants them: every room at full while it runs, every

@@ -75,6 +75,12 @@ public:
     bool emergency() const { return m_emergency; }
     // The rooms raised for the emergency and not given their own setting back yet.
     int roomsHeldAtFull() const { return int(m_ownVolumes.size() + m_mutedGroups.size()); }
+    // At a normal quit, after setEmergency(false): waits (events of this thread only, no
+    // input) until every room raised has its own setting back, the server is gone, or
+    // `timeoutMs` has passed. True when none is held any more; what is left stays in the
+    // state file for the next start.
+    bool waitGivenBack(int timeoutMs);
+    static constexpr int kQuitGiveBackMs = 2000;
 
 signals:
     void roomsChanged();

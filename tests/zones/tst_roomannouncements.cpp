@@ -3,22 +3,31 @@
 #include "audiooutput.h"
 #include "engine.h"
 #include "mediafixtures.h"
+#include "monitorrecorder.h"
 #include "outputrouter.h"
+#include "playlist.h"
 #include "playrecord.h"
 #include "snapcontrol.h"
 #include "snaprooms.h"
 #include "taskfile.h"
+#include "tonemicrophone.h"
 #include "zonegroups.h"
 #include "zones.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -184,6 +193,14 @@ class TestRoomAnnouncements final : public QObject
                 return true;
         return false;
     }
+    int recordCount(const QString& start)
+    {
+        int n = 0;
+        for (const PlayRecord::Entry& e : PlayRecord::read(m_dir.path(), 200))
+            n += e.kind == PlayRecord::OutputChanged && e.task == u"紧急广播"_s &&
+                 e.detail.startsWith(start);
+        return n;
+    }
     QString recordText()
     {
         QStringList lines;
@@ -276,6 +293,77 @@ private slots:
             QVERIFY2(m_rooms.rms(r, onset + 0.5, onset + 2.5) > 0.01,
                      qPrintable(u"%1: no speech after its onset"_s.arg(room(r))));
         }
+    }
+
+    // Music for the whole campus; live paging (实时喊话) to 宿舍楼 from a microphone fed a
+    // 1 kHz tone: 宿舍楼's rooms hear the voice while one speaks and the music after 结束喊话,
+    // the other rooms their music throughout; this computer (not in the zones) hears nothing.
+    void liveVoiceToOneZoneLeavesTheOthersTheirMusic()
+    {
+        const QString dir = m_dir.path();
+        ToneMicrophone mic(dir, u"roommic"_s);
+        QVERIFY(mic.ok());
+        auto here = sinkListener();
+        QVERIFY(here);
+        QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"music.wav"_s), 16.0));
+        QVERIFY(WritePlaylist(dir, u"背景音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
+        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
+        const auto at = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        };
+        QVERIFY(WriteTaskFile(
+            dir, {TaskRecord{
+                     u"背景音乐"_s, at(s), at(s + 14), u"65535"_s, u"每天"_s, u"循环播放"_s, {}}}));
+        QTRY_VERIFY2_WITH_TIMEOUT(SnapRooms::wallSecs() >= s + 2, "the music's third second",
+                                  10000);
+        AnnouncementRequest request;
+        request.kind = AnnouncementRequest::Kind::Live;
+        request.input = mic.name();
+        request.zones = {u"宿舍楼"_s};
+        request.source = AnnouncementWords::FromWindow;
+        QString error;
+        QVERIFY2(!m_engine->liveHeardHere(request.zones), "宿舍楼 counted as this computer");
+        const double t = SnapRooms::wallSecs();
+        const quint64 id = m_engine->announce(request, &error);
+        QVERIFY2(id, qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(SnapRooms::wallSecs() >= t + 3, "three seconds of speaking",
+                                  10000);
+        QVERIFY2(here->level() < 0.01f, "this computer's sink plays the voice");
+        const double e = SnapRooms::wallSecs();
+        QVERIFY(m_engine->endAnnouncement(AnnouncementWords::FromWindow, id));
+        // At the rooms a buffer (1 s) later: surely the voice from +1.5 s to +3 s after the
+        // press, surely the music again from 2.5 s after 结束喊话.
+        const double during = t + 1.8;
+        const double after = e + 2.5;
+        waitRooms(after + 1.5);
+        const auto position = [&](int r, double when) {
+            return m_rooms.counterAt(r, when, false);
+        };
+        for (int r = 0; r < m_rooms.roomCount(); ++r) {
+            const bool dorm = r == 2 || r == 3;
+            const int expected = int((during - s) * 1000);
+            if (dorm) {
+                const double hz =
+                    MonitorRecorder::frequency(m_rooms.played(r, during, during + 0.5));
+                qInfo("%s: %.0f Hz while one speaks", qPrintable(room(r)), hz);
+                QVERIFY2(std::abs(hz - 1000) < 10, qPrintable(room(r) + u" lacks the voice"_s));
+                QCOMPARE(position(r, during), -1);
+            } else {
+                const int p = position(r, during);
+                qInfo("%s: music at %d ms while one speaks (%d expected)", qPrintable(room(r)), p,
+                      expected);
+                QVERIFY2(std::abs(p - expected) < 100,
+                         qPrintable(room(r) + u" lost its music: "_s + QString::number(p)));
+            }
+            // After it every room hears the music where the performance is then (the counter
+            // read exactly: no voice mixed in).
+            const int p = position(r, after);
+            qInfo("%s: music at %d ms after 结束喊话", qPrintable(room(r)), p);
+            QVERIFY2(std::abs(p - int((after - s) * 1000)) < 100,
+                     qPrintable(room(r) + u' ' + QString::number(p)));
+        }
+        QVERIFY(here->level() < 0.01f);
+        QVERIFY(WriteTaskFile(dir, {}));
     }
 
     // A muted room and one turned down hear the emergency at full and are as they were
@@ -376,6 +464,66 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{4, {false, 30}}, {5, {true, 100}}}),
                                   "the rooms given their own setting back", 5000);
         QCOMPARE(m_engine->zoneGroups().roomsHeldAtFull(), 0);
+    }
+
+    // The program quits as usual during the emergency (the window's 退出 and the program
+    // without a window at SIGTERM both stop the engine): the rooms have their own settings
+    // back before it has gone, no file is left for a next start, and the record says so.
+    void aProgramQuitDuringTheEmergencyGivesTheRoomsBack()
+    {
+        QVERIFY(setVolume(0, {true, 100}));
+        QVERIFY(setVolume(2, {false, 30}));
+        QVERIFY(muteGroup(4, true));
+        AnnouncementRequest alarm;
+        alarm.source = AnnouncementWords::FromWindow;
+        QString error;
+        QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{0, {}}, {2, {}}}) && !groupOf(4).second,
+                                  "the rooms raised", 5000);
+        const int restoredBefore = recordCount(u"房间音量已还原："_s);
+        QElapsedTimer quit;
+        quit.start();
+        m_engine->stop();
+        qInfo("the quit took %lld ms with the rooms given back", quit.elapsed());
+        // Nothing after stop() runs the engine's events any more: what is not done is lost.
+        m_engine.reset();
+        QVERIFY2(volumesAre({{0, {true, 100}}, {1, {}}, {2, {false, 30}}}) && groupOf(4).second,
+                 "a room was not given its own setting back by the quit");
+        QVERIFY2(!QFile::exists(stateFile()), "the rooms' file left for a next start");
+        QCOMPARE(recordCount(u"房间音量已还原："_s), restoredBefore + 1);
+        makeEngine();
+    }
+
+    // A server that takes the control connection but answers nothing (stopped) does not
+    // hold the quit beyond its bound; the rooms' file stays, and the next start gives them
+    // back once the server answers again.
+    void aServerThatDoesNotAnswerDoesNotHoldTheQuit()
+    {
+        QVERIFY(setVolume(2, {false, 30}));
+        AnnouncementRequest alarm;
+        alarm.source = AnnouncementWords::FromWindow;
+        QString error;
+        QVERIFY2(m_engine->startEmergency(alarm, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{2, {}}}), "the room raised", 5000);
+        QFile pidFile(qEnvironmentVariable("TAVOLET_SNAP_DIR") + u"/server.pid"_s);
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(server > 0 && ::kill(server, SIGSTOP) == 0);
+        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        QElapsedTimer quit;
+        quit.start();
+        m_engine->stop();
+        const qint64 ms = quit.elapsed();
+        resume.dismiss();
+        ::kill(server, SIGCONT);
+        qInfo("the quit took %lld ms with the server stopped", ms);
+        QVERIFY2(ms < ZoneGroups::kQuitGiveBackMs + 3000, qPrintable(u"%1 ms"_s.arg(ms)));
+        m_engine.reset();
+        QVERIFY2(QFile::exists(stateFile()), "the rooms' file went without the rooms given back");
+        makeEngine();
+        QTRY_VERIFY2_WITH_TIMEOUT(volumesAre({{2, {false, 30}}}),
+                                  "the room given its own setting back at the next start", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(stateFile()), "the file removed after", 5000);
     }
 
     // The program is killed during the emergency (the engine goes without its end being
