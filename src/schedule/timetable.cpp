@@ -9,12 +9,23 @@
 #include "holidaytable.h"
 #include "taskrecord.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+
+// A task moment as one number, for the memos of a round.
+qint64 packed(const TaskMoment& m)
+{
+    qint64 v = static_cast<qint64>(m.kind) * 10000 + m.year;
+    for (const int part : {m.month, m.day, m.hour, m.minute, m.second})
+        v = v * 100 + part;
+    return v;
+}
 
 // The first second after s at which one of the seconds of the day in `events` (sorted)
 // comes, assuming the UTC offset of s; when the offset changes before it, the first second
@@ -113,6 +124,7 @@ void Timetable::add(Occasion occasion)
     occasion.id = m_nextId++;
     m_byHolding.insert({-occasion.start, occasion.end, occasion.slot, occasion.id});
     m_byEnd.insert({occasion.end, occasion.id});
+    m_underWay.insert(dismissKey(occasion));
     m_occasions.emplace(occasion.id, std::move(occasion));
 }
 
@@ -136,6 +148,7 @@ void Timetable::remove(quint64 id)
     m_byHolding.erase({-o.start, o.end, o.slot, o.id});
     m_byEnd.erase({o.end, o.id});
     m_held.erase(id);
+    m_underWay.remove(dismissKey(o));
     m_occasions.erase(it);
 }
 
@@ -150,13 +163,18 @@ TimetableChange Timetable::playChange(TimetableChange::Kind kind, const Occasion
     return c;
 }
 
-bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date)
+bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date,
+                         MomentMemo& memo)
 {
     const TaskRecord& t = m_tasks.at(slot);
     const SlotTimes& times = m_times[static_cast<size_t>(slot)];
     if (!playDatePasses(t.Device, dayOfWeek) || !isPlayDate(date, dayOfWeek))
         return false;
-    const std::optional<qint64> end = occasionEnd(startSecs, times.start, times.end);
+    const auto endKey = std::make_tuple(startSecs, packed(times.start), packed(times.end));
+    auto known = memo.ends.find(endKey);
+    if (known == memo.ends.end())
+        known = memo.ends.emplace(endKey, occasionEnd(startSecs, times.start, times.end)).first;
+    const std::optional<qint64> end = known->second;
     if (!end)
         return false;
     Occasion o;
@@ -170,10 +188,8 @@ bool Timetable::tryStart(int slot, qint64 startSecs, int dayOfWeek, const QStrin
         return false;
     // An occasion is under way once: a take-up after a change of the tasks meets the ones
     // already under way (two slots of one name and start text make one occasion).
-    for (const auto& [id, other] : m_occasions) {
-        if (other.start == o.start && other.name == o.name && other.startText == o.startText)
-            return false;
-    }
+    if (m_underWay.contains(key))
+        return false;
     add(std::move(o));
     return true;
 }
@@ -183,10 +199,11 @@ void Timetable::startsAt(qint64 s, const QString& clock, const QString& full)
     const LocalMoment lm = toLocalMoment(s);
     const int dow = DayOfWeek(lm.year, lm.month, lm.day);
     const QString date = full.left(10);
+    MomentMemo memo;
     for (const QString* text : {&clock, &full}) {
         for (int slot : m_index.startSlots(*text)) {
             if (m_times[static_cast<size_t>(slot)].start.readable())
-                tryStart(slot, s, dow, date);
+                tryStart(slot, s, dow, date, memo);
         }
     }
 }
@@ -194,21 +211,35 @@ void Timetable::startsAt(qint64 s, const QString& clock, const QString& full)
 void Timetable::takeUp(Round& round, qint64 s, bool throughNow)
 {
     const qint64 before = throughNow ? s + 1 : s;
+    MomentMemo memo;
     for (int slot = 0; slot < m_tasks.size(); ++slot) {
         const TaskMoment& start = m_times[static_cast<size_t>(slot)].start;
-        std::optional<qint64> at;
-        if (start.kind == TaskMoment::Kind::TimeOfDay)
-            at = lastMomentWithClock(before, start);
-        else if (start.kind == TaskMoment::Kind::Full)
-            at = momentOfFull(start);
+        if (!start.readable())
+            continue;
+        auto last = memo.starts.find(packed(start));
+        if (last == memo.starts.end()) {
+            std::optional<qint64> at;
+            if (start.kind == TaskMoment::Kind::TimeOfDay)
+                at = lastMomentWithClock(before, start);
+            else
+                at = momentOfFull(start);
+            last = memo.starts.emplace(packed(start), at).first;
+        }
+        const std::optional<qint64> at = last->second;
         if (!at || *at >= before)
             continue;
-        const LocalMoment lm = toLocalMoment(*at);
+        auto day = memo.days.find(*at);
+        if (day == memo.days.end()) {
+            const LocalMoment lm = toLocalMoment(*at);
+            day = memo.days
+                      .emplace(*at, std::pair{DayOfWeek(lm.year, lm.month, lm.day), formatDate(lm)})
+                      .first;
+        }
         const quint64 id = m_nextId;
         if (m_shutDown.contains(m_tasks.at(slot).Name + u'\n' + m_tasks.at(slot).Time + u'\n' +
                                 QString::number(*at)))
             continue;
-        if (!tryStart(slot, *at, DayOfWeek(lm.year, lm.month, lm.day), formatDate(lm)))
+        if (!tryStart(slot, *at, day->second.first, day->second.second, memo))
             continue;
         if (m_occasions.at(id).end <= s)
             remove(id);
@@ -246,14 +277,16 @@ void Timetable::followEdit(Round& round)
     std::vector<quint64> ids;
     for (const auto& [id, o] : m_occasions)
         ids.push_back(id);
+    if (ids.empty())
+        return;
+    // The first slot of each name and start text, found once for all the occasions.
+    QHash<QString, int> firstSlot;
+    firstSlot.reserve(m_tasks.size());
+    for (int i = m_tasks.size() - 1; i >= 0; --i)
+        firstSlot.insert(m_tasks.at(i).Name + u'\n' + m_tasks.at(i).Time, i);
     for (quint64 id : ids) {
         const Occasion& o = m_occasions.at(id);
-        int slot = -1;
-        for (int i = 0; i < m_tasks.size() && slot < 0; ++i) {
-            const TaskRecord& t = m_tasks.at(i);
-            if (t.Name == o.name && t.Time == o.startText)
-                slot = i;
-        }
+        const int slot = firstSlot.value(o.name + u'\n' + o.startText, -1);
         const std::optional<qint64> end =
             slot < 0 ? std::nullopt
                      : occasionEnd(o.start, m_times[static_cast<size_t>(slot)].start,
@@ -469,6 +502,7 @@ QList<TimetableChange> Timetable::handleSecond(qint64 s, bool takeUpRule)
                 out.append({Kind::Forget, o, QString(), 0});
         }
         m_occasions.clear();
+        m_underWay.clear();
         m_byHolding.clear();
         m_byEnd.clear();
         m_held.clear();
@@ -491,6 +525,7 @@ QList<TimetableChange> Timetable::dismissAll()
         out.append(c);
     }
     m_occasions.clear();
+    m_underWay.clear();
     m_byHolding.clear();
     m_byEnd.clear();
     m_held.clear();

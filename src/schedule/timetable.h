@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -103,7 +104,15 @@ private:
     // throughNow) and are not under way already.
     void takeUp(Round& round, qint64 s, bool throughNow);
     void startsAt(qint64 s, const QString& clock, const QString& full);
-    bool tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date);
+    // The moments one start or take-up works out, by the task texts they come from: tasks that
+    // share a start and an end share them, so that a crowd at one second costs one reckoning.
+    struct MomentMemo
+    {
+        std::map<qint64, std::optional<qint64>> starts; // a start text's start before now
+        std::map<qint64, std::pair<int, QString>> days; // a start's weekday and date
+        std::map<std::tuple<qint64, qint64, qint64>, std::optional<qint64>> ends;
+    };
+    bool tryStart(int slot, qint64 startSecs, int dayOfWeek, const QString& date, MomentMemo& memo);
     void add(Occasion occasion);
     void remove(quint64 id);
     void rekey(quint64 id, int slot, qint64 end);
@@ -128,6 +137,9 @@ private:
     QSet<QString> m_workdayDates;
 
     std::map<quint64, Occasion> m_occasions;
+    // The dismiss keys of the occasions under way: a start meets the one already under way
+    // in one look-up, also when a hundred thousand tasks start at the same second.
+    QSet<QString> m_underWay;
     std::set<HolderKey> m_byHolding;
     std::set<std::pair<qint64, quint64>> m_byEnd;
     quint64 m_holderId = 0; // 0: nothing holds the speakers
