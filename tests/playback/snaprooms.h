@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -185,37 +187,55 @@ public:
         return frames ? std::sqrt(sum / double(frames)) : 0.0;
     }
 
-    // How many rooms the server counts as connected (its JSON-RPC control port).
+    // How many rooms the server counts as connected (its JSON-RPC control port); -1 when
+    // it gave no answer within a second. The server may send notifications (a room
+    // connecting, a group changed) on the connection before its answer: the answer is the
+    // line that carries the request's id.
     int connectedRooms() const
     {
         const QStringList control = qEnvironmentVariable("TAVOLET_SNAP_CONTROL").split(u':');
         if (control.size() != 2)
-            return 0;
+            return -1;
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
-            return 0;
+            return -1;
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(quint16(control[1].toUInt()));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout{1, 0};
+        timeval timeout{0, 200'000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        QByteArray reply;
+        QJsonObject server;
+        bool answered = false;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             const char request[] =
-                "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"Server.GetStatus\"}\r\n";
+                "{\"id\":4711,\"jsonrpc\":\"2.0\",\"method\":\"Server.GetStatus\"}\r\n";
             if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) > 0) {
+                const double until = wallSecs() + 1.0;
+                QByteArray pending;
                 char chunk[65536];
-                ssize_t n = 0;
-                while (!reply.contains('\n') && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
-                    reply.append(chunk, n);
+                while (!answered && wallSecs() < until) {
+                    const qsizetype eol = pending.indexOf('\n');
+                    if (eol < 0) {
+                        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                            break;
+                        if (n > 0)
+                            pending.append(chunk, n);
+                        continue;
+                    }
+                    const QJsonObject line = QJsonDocument::fromJson(pending.left(eol)).object();
+                    pending.remove(0, eol + 1);
+                    if (line[u"id"_qs].toInt() == 4711 && line.contains(u"result"_qs)) {
+                        server = line[u"result"_qs].toObject()[u"server"_qs].toObject();
+                        answered = true;
+                    }
+                }
             }
         }
         ::close(fd);
-        const QJsonObject server = QJsonDocument::fromJson(reply.left(reply.indexOf('\n')))
-                                       .object()[u"result"_qs]
-                                       .toObject()[u"server"_qs]
-                                       .toObject();
+        if (!answered)
+            return -1;
         int connected = 0;
         for (const QJsonValue group : server[u"groups"_qs].toArray())
             for (const QJsonValue client : group.toObject()[u"clients"_qs].toArray())
@@ -237,8 +257,30 @@ public:
         const qint64 pid = readPid(name, ok);
         return ok && ::kill(pid_t(pid), number) == 0;
     }
+    // Whether the process the harness (or an earlier restart) started under `name` has
+    // ended: gone, or a zombie its parent has not reaped yet.
+    bool ended(const QString& name)
+    {
+        bool ok = false;
+        const qint64 pid = readPid(name, ok);
+        if (!ok)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype paren = line.lastIndexOf(')');
+        return paren >= 0 && line.mid(paren + 2, 1) == "Z";
+    }
+    // Starts the process again once the stopped one has ended (within 10 s): a server still
+    // ending holds its ports, and one started meanwhile cannot bind them and exits; a room
+    // still ending may write into the file its successor has just begun.
     bool restart(const QString& name)
     {
+        if (!QTest::qWaitFor([&] { return ended(name); }, 10000)) {
+            qWarning("%s did not end within 10 s of being stopped", qPrintable(name));
+            return false;
+        }
         QFile argvFile(m_dir + u'/' + name + QStringLiteral(".argv"));
         if (!argvFile.open(QIODevice::ReadOnly))
             return false;

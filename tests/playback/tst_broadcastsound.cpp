@@ -359,7 +359,8 @@ private slots:
         m_tasks.assign({{u"广播"_s, at(s), at(s + 6), u"65535"_s, u"每天"_s, u"顺序播放"_s, {}}});
         QTRY_VERIFY_WITH_TIMEOUT(SnapRooms::wallSecs() > s + 1, 5000);
         QVERIFY(m_rooms.stop(u"room2"_s));
-        QTest::qWait(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_rooms.connectedRooms() == SnapRooms::kRooms - 1,
+                                  "the server to count room 2 gone", 5000);
         QVERIFY(m_rooms.restart(u"room2"_s));
         waitRooms(s + 5);
         // The four-second tone ends at s + 4 in every room, the one that came back too.
