@@ -21,8 +21,10 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -288,6 +290,17 @@ public:
         if (argv.isEmpty())
             return false;
         auto* process = new QProcess;
+        // As the harness starts them: a session of its own, put ahead of the load where the
+        // kernel schedules by session (autogroup), and gone with this test.
+        process->setChildProcessModifier([] {
+            ::setsid();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int fd = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "-10\n", 4);
+                ::close(fd);
+            }
+        });
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardOutputFile(m_dir + u'/' + name + QStringLiteral(".restarted.log"));
         const QString program = argv.takeFirst();
