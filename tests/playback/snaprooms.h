@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +10,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -279,7 +282,12 @@ public:
     // still ending may write into the file its successor has just begun.
     bool restart(const QString& name)
     {
-        if (!QTest::qWaitFor([&] { return ended(name); }, 10000)) {
+        const QDeadlineTimer deadline(10000);
+        while (!ended(name) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        if (!ended(name)) {
             qWarning("%s did not end within 10 s of being stopped", qPrintable(name));
             return false;
         }
@@ -302,7 +310,25 @@ public:
             }
         });
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setStandardOutputFile(m_dir + u'/' + name + QStringLiteral(".restarted.log"));
+        process->setStandardOutputFile(m_dir + u'/' + name + QStringLiteral(".restarted.log"),
+                                       QIODevice::Append);
+        // One that crashes is started again, as the harness does with the ones it started
+        // (snapclient 0.26 at times dies of SIGSEGV when its server goes away); one stopped
+        // on purpose is not.
+        QObject::connect(
+            process, &QProcess::finished, process,
+            [this, process, name](int code, QProcess::ExitStatus status) {
+                const bool crashed = status == QProcess::CrashExit &&
+                                     (code == SIGSEGV || code == SIGABRT || code == SIGBUS ||
+                                      code == SIGILL || code == SIGFPE);
+                if (crashed && !m_ending) {
+                    qWarning("%s died of signal %d, started again", qPrintable(name), code);
+                    QTimer::singleShot(0, process, [this, name] {
+                        if (!m_ending)
+                            restart(name);
+                    });
+                }
+            });
         const QString program = argv.takeFirst();
         process->start(program, argv);
         if (!process->waitForStarted(5000))
@@ -314,6 +340,7 @@ public:
     }
     void endRestarted()
     {
+        m_ending = true;
         for (QProcess* p : m_restarted) {
             p->terminate();
             p->waitForFinished(5000);
@@ -364,4 +391,5 @@ private:
     std::mutex m_mutex;
     Room m_rooms[kMostRooms];
     std::vector<QProcess*> m_restarted;
+    bool m_ending = false;
 };
