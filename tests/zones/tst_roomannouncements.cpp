@@ -295,11 +295,20 @@ private slots:
         }
     }
 
-    // Music for the whole campus; live paging (实时喊话) to 宿舍楼 from a microphone fed a
-    // 1 kHz tone: 宿舍楼's rooms hear the voice while one speaks and the music after 结束喊话,
-    // the other rooms their music throughout; this computer (not in the zones) hears nothing.
+    // Live paging (实时喊话) to 宿舍楼 from a microphone fed a 1 kHz tone, over music for the
+    // whole campus, or over a task of 宿舍楼's own beside it: 宿舍楼's rooms hear the voice
+    // while one speaks and their music after 结束喊话 (the whole campus's where it is then,
+    // their own task's from where it was cut), the other rooms their music throughout; this
+    // computer (not in the zones) hears nothing.
+    void liveVoiceToOneZoneLeavesTheOthersTheirMusic_data()
+    {
+        QTest::addColumn<bool>("ownTask");
+        QTest::newRow("music of the whole campus") << false;
+        QTest::newRow("a task of the zone's own") << true;
+    }
     void liveVoiceToOneZoneLeavesTheOthersTheirMusic()
     {
+        QFETCH(bool, ownTask);
         const QString dir = m_dir.path();
         ToneMicrophone mic(dir, u"roommic"_s);
         QVERIFY(mic.ok());
@@ -307,14 +316,26 @@ private slots:
         QVERIFY(here);
         QVERIFY(MediaFixtures::makeCounter(m_dir.filePath(u"music.wav"_s), 16.0));
         QVERIFY(WritePlaylist(dir, u"背景音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
-        const qint64 s = qint64(SnapRooms::wallSecs()) + 3;
-        const auto at = [](qint64 secs) {
-            return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+        QVERIFY(WritePlaylist(dir, u"宿舍音乐"_s, {m_dir.filePath(u"music.wav"_s)}));
+        // The zones' files are read again within a second of their change.
+        const qint64 s = qint64(SnapRooms::wallSecs()) + (ownTask ? 4 : 3);
+        const auto task = [](const QString& name, qint64 from, qint64 to) {
+            const auto at = [](qint64 secs) {
+                return QDateTime::fromSecsSinceEpoch(secs).toString(u"HH:mm:ss"_s);
+            };
+            return TaskRecord{name, at(from), at(to), u"65535"_s, u"每天"_s, u"循环播放"_s, {}};
         };
-        QVERIFY(WriteTaskFile(
-            dir, {TaskRecord{
-                     u"背景音乐"_s, at(s), at(s + 14), u"65535"_s, u"每天"_s, u"循环播放"_s, {}}}));
-        QTRY_VERIFY2_WITH_TIMEOUT(SnapRooms::wallSecs() >= s + 2, "the music's third second",
+        QList<TaskRecord> tasks{task(u"背景音乐"_s, s, s + 14)};
+        if (ownTask)
+            tasks << task(u"宿舍音乐"_s, s + 1, s + 14);
+        QVERIFY(WriteTaskFile(dir, tasks));
+        if (ownTask) {
+            ZoneSet zones = ZoneSet::read(dir);
+            QString reason;
+            QVERIFY2(zones.assign(u"宿舍音乐"_s, {u"宿舍楼"_s}, &reason), qPrintable(reason));
+            QVERIFY(zones.write(dir));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(SnapRooms::wallSecs() >= s + 3, "the music's fourth second",
                                   10000);
         AnnouncementRequest request;
         request.kind = AnnouncementRequest::Kind::Live;
@@ -354,6 +375,20 @@ private slots:
                       expected);
                 QVERIFY2(std::abs(p - expected) < 100,
                          qPrintable(room(r) + u" lost its music: "_s + QString::number(p)));
+            }
+            if (dorm && ownTask) {
+                // The zone's own task goes on from where the voice cut it: the first of it
+                // heard after the voice is what was heard last before it.
+                const int cut = m_rooms.counterAt(r, during, true);
+                int back = -1;
+                for (double from = e + 0.5; back < 0 && from < after; from += 0.5)
+                    back = position(r, from);
+                qInfo("%s: its own music cut at %d ms, back at %d ms", qPrintable(room(r)), cut,
+                      back);
+                QVERIFY2(
+                    cut > 0 && back >= 0 && std::abs(back - cut) <= 100,
+                    qPrintable(u"%1: cut at %2, back at %3"_s.arg(room(r)).arg(cut).arg(back)));
+                continue;
             }
             // After it every room hears the music where the performance is then (the counter
             // read exactly: no voice mixed in).
