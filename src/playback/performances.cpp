@@ -20,15 +20,25 @@ int Performances::slotOf(quint64 id) const
     return -1;
 }
 
-int Performances::freeSlot(int preferred)
+bool Performances::isFree(int slot, quint64 forOccasion) const
 {
-    if (preferred >= 0 && m_slots[size_t(preferred)].occasion == 0)
+    if (m_slots[size_t(slot)].occasion != 0)
+        return false;
+    for (const auto& [id, at] : m_prepared)
+        if (at == slot && id != forOccasion)
+            return false;
+    return true;
+}
+
+int Performances::freeSlot(int preferred, quint64 forOccasion, bool make)
+{
+    if (preferred >= 0 && isFree(preferred, forOccasion))
         return preferred;
     for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].occasion == 0)
+        if (isFree(int(i), forOccasion))
             return int(i);
     }
-    if (!m_hooks.make || int(m_slots.size()) >= kMaxPerformers)
+    if (!make || !m_hooks.make || int(m_slots.size()) >= kMaxPerformers)
         return -1;
     const int lane = int(m_slots.size());
     const Performer made = m_hooks.make(lane);
@@ -36,6 +46,18 @@ int Performances::freeSlot(int preferred)
         return -1;
     m_slots.push_back(Slot{made, 0, {}, 0});
     return lane;
+}
+
+int Performances::takePrepared(quint64 id)
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->first == id) {
+            const int slot = it->second;
+            m_prepared.erase(it);
+            return slot;
+        }
+    }
+    return -1;
 }
 
 void Performances::hold(int slot, const OccasionPlay& play)
@@ -69,9 +91,12 @@ void Performances::release(int slot)
 void Performances::playOccasion(const OccasionPlay& play)
 {
     m_zoned = play.zones != kEveryZone;
+    const int prepared = takePrepared(play.id);
     int slot = m_zoned ? slotOf(play.id) : 0;
+    // Performer 0 when it is free (what played there may have given way in this second),
+    // else the one that opened the occasion ahead.
     if (slot < 0)
-        slot = freeSlot();
+        slot = freeSlot(isFree(0, play.id) ? 0 : prepared, play.id);
     if (slot < 0) {
         qWarning("tavolet: no player is free for %s", qPrintable(play.taskName));
         return;
@@ -84,13 +109,10 @@ void Performances::playOccasion(const OccasionPlay& play)
 void Performances::resumeOccasion(const OccasionPlay& play)
 {
     m_zoned = play.zones != kEveryZone;
+    takePrepared(play.id);
     // The performer that keeps its place, when it is free; else the place moves.
-    int owner = -1;
-    for (size_t i = 0; i < m_slots.size() && owner < 0; ++i) {
-        if (m_slots[i].performer.controller->keeps(play.id))
-            owner = int(i);
-    }
-    int slot = m_zoned ? freeSlot(owner) : 0;
+    const int owner = keeperOf(play.id);
+    int slot = m_zoned ? freeSlot(owner, play.id) : 0;
     if (slot < 0) {
         qWarning("tavolet: no player is free for %s", qPrintable(play.taskName));
         return;
@@ -185,32 +207,68 @@ void Performances::closePlayer()
         s.performer.player->close();
 }
 
+int Performances::keeperOf(quint64 id) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].performer.controller->keeps(id))
+            return int(i);
+    }
+    return -1;
+}
+
+void Performances::prepareOn(int slot, const OccasionPlay& play)
+{
+    takePrepared(play.id);
+    m_prepared.push_back({play.id, slot});
+    if (m_hooks.setTask)
+        m_hooks.setTask(slot, play.taskName);
+    m_slots[size_t(slot)].performer.controller->prepareOccasion(play.id, play.taskName,
+                                                                play.playMode);
+}
+
 void Performances::prepareOccasion(const OccasionPlay& play)
 {
-    // Only the window's performer opens ahead, when it is free (it then takes the start).
+    // Without zones the window's performer opens ahead (beside what it plays, if anything).
     if (play.zones == kEveryZone) {
         m_slots.front().performer.controller->prepareOccasion(play.id, play.taskName,
                                                               play.playMode);
         return;
     }
-    if (m_slots.front().occasion != 0)
+    // With zones a free performer opens it ahead, the one that takes the start then unless
+    // performer 0 comes free in that second; occasions starting in the same second each on
+    // one of their own. No performer is made for it: one may not be needed at the start.
+    if (slotOf(play.id) >= 0)
         return;
-    if (m_hooks.setTask)
-        m_hooks.setTask(0, play.taskName);
-    m_slots.front().performer.controller->prepareOccasion(play.id, play.taskName, play.playMode);
+    const int slot = freeSlot(-1, play.id, false);
+    if (slot >= 0)
+        prepareOn(slot, play);
 }
 
 void Performances::prepareResume(const OccasionPlay& play)
 {
-    // Without zones the window's performer resumes it; with them it may resume elsewhere.
-    if (play.zones == kEveryZone)
+    // Without zones the window's performer resumes it; with them the performer that keeps
+    // its place, when that is free (elsewhere the place is handed over at the start).
+    if (play.zones == kEveryZone) {
         m_slots.front().performer.controller->prepareOccasion(play.id, play.taskName,
                                                               play.playMode);
+        return;
+    }
+    const int owner = keeperOf(play.id);
+    if (owner >= 0 && slotOf(play.id) < 0 && isFree(owner, play.id))
+        prepareOn(owner, play);
 }
 
 void Performances::withdrawPrepared()
 {
     m_slots.front().performer.controller->withdrawPrepared();
+    for (const auto& [id, slot] : std::exchange(m_prepared, {})) {
+        Slot& s = m_slots[size_t(slot)];
+        if (slot == 0 || s.occasion != 0)
+            continue;
+        s.performer.controller->withdrawPrepared();
+        if (m_hooks.setTask)
+            m_hooks.setTask(slot, {});
+    }
 }
 
 QList<Performances::Playing> Performances::playing() const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class MediaPlayer;
@@ -81,12 +82,23 @@ private:
         quint64 zones = 0;
     };
     int slotOf(quint64 id) const;
-    // A free performer, performer 0 first; `preferred` when it is free.
-    int freeSlot(int preferred = -1);
+    // A free performer, performer 0 first; `preferred` when it is free. One that has opened
+    // ahead another occasion than `forOccasion` does not count as free. Without one, a new
+    // one is made when `make`.
+    int freeSlot(int preferred = -1, quint64 forOccasion = 0, bool make = true);
+    bool isFree(int slot, quint64 forOccasion) const;
+    // The performer that opened the occasion ahead, or -1; forgotten once it is asked.
+    int takePrepared(quint64 id);
+    // The performer that keeps the occasion's place, or -1.
+    int keeperOf(quint64 id) const;
+    void prepareOn(int slot, const OccasionPlay& play);
     void hold(int slot, const OccasionPlay& play);
     void release(int slot);
 
     Hooks m_hooks;
     std::vector<Slot> m_slots;
+    // With zones: the occasions of the coming second opened ahead, each on the free
+    // performer that will take it.
+    std::vector<std::pair<quint64, int>> m_prepared;
     bool m_zoned = false;
 };

@@ -46,6 +46,7 @@ class TestPerformances final : public QObject
 
 private slots:
     void zonesHeldByDifferentOccasionsPlayAtOnce();
+    void occasionsOfTheComingSecondAreOpenedAheadOnTheirOwnPlayers();
 };
 
 void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
@@ -187,6 +188,105 @@ void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
     QCOMPARE(picture(),
              (QStringList{u"教学楼: -"_s, u"操场: "_s + breakMusic, u"宿舍楼: "_s + breakMusic}));
     QCOMPARE(more[0]->opened.size(), opened);
+    engine.stop();
+}
+
+// Two announcements for two zones start in the same second while the music plays on the
+// window's player: each is opened ahead, held, on a player of its own (made at their first
+// round, and kept), and at its second only let go there.
+void TestPerformances::occasionsOfTheComingSecondAreOpenedAheadOnTheirOwnPlayers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(WriteTaskFile(dir.path(),
+                          {
+                              task(u"背景音乐"_s, u"08:00:00"_s, u"08:30:00"_s, u"循环播放"_s),
+                              task(u"操场通知"_s, u"08:05:00"_s, u"08:06:00"_s),
+                              task(u"宿舍通知"_s, u"08:05:00"_s, u"08:06:00"_s),
+                              task(u"操场通知"_s, u"08:10:00"_s, u"08:12:00"_s),
+                              task(u"宿舍通知"_s, u"08:10:00"_s, u"08:12:00"_s),
+                          }));
+    QVERIFY(WritePlaylist(dir.path(), u"背景音乐"_s, {u"/media/music.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"操场通知"_s, {u"/media/通知.mp3"_s}));
+    QVERIFY(WritePlaylist(dir.path(), u"宿舍通知"_s, {u"/media/宿舍.mp3"_s}));
+    ZoneSet zones;
+    QString reason;
+    QVERIFY(zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"操场"_s, {u"field-1"_s}, false, &reason));
+    QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
+    QVERIFY(zones.assign(u"操场通知"_s, {u"操场"_s}, &reason));
+    QVERIFY(zones.assign(u"宿舍通知"_s, {u"宿舍楼"_s}, &reason));
+    QVERIFY(zones.write(dir.path()));
+    AudioOutputSettings output;
+    output.kind = AudioOutputSettings::Kind::Broadcast;
+    output.stream = u"127.0.0.1:9"_s;
+    QVERIFY(output.write(dir.path()));
+
+    SimulatedClock clock(at(8, 4, 50));
+    ManualTimerFacility timers(clock);
+    const QMap<QString, qint64> lengths{{u"/media/music.mp3"_s, 3'600'000},
+                                        {u"/media/通知.mp3"_s, 600'000},
+                                        {u"/media/宿舍.mp3"_s, 600'000}};
+    ScriptedPlayer main(clock);
+    main.lengthMs = lengths;
+    std::vector<std::unique_ptr<ScriptedPlayer>> more;
+    NoPowerOff power;
+    EngineEnvironment environment;
+    environment.dataDir = dir.path();
+    environment.clock = &clock;
+    environment.timers = &timers;
+    environment.power = &power;
+    environment.player = &main;
+    environment.performerPlayer = [&](int) {
+        more.push_back(std::make_unique<ScriptedPlayer>(clock));
+        more.back()->lengthMs = lengths;
+        return more.back().get();
+    };
+    environment.followFolder = false;
+    Engine engine(environment);
+    engine.start();
+    const auto runUntil = [&](qint64 ms) {
+        while (clock.nowMs() < ms) {
+            timers.advanceBy(50);
+            main.settle();
+            for (const auto& p : more)
+                p->settle();
+        }
+    };
+    // Each extra player as "item opened at ms before the second, held or playing".
+    const auto extras = [&] {
+        QStringList out;
+        for (const auto& p : more)
+            for (qsizetype i = 0; i < p->opened.size(); ++i)
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(p->opened.at(i))
+                           .arg(p->openedAtMs.at(i) - at(8, 10))
+                           .arg(p->autoStart ? u"playing"_s : u"held"_s);
+        out.sort();
+        return out;
+    };
+    // The first round makes the two players (nothing is made ahead of a start).
+    runUntil(at(8, 9, 59) + 900);
+    QCOMPARE(main.opened, QStringList{u"/media/music.mp3"_s});
+    QCOMPARE(more.size(), size_t(2));
+    for (const auto& p : more) {
+        QCOMPARE(p->opened.size(), 2);
+        p->opened.removeFirst();
+        p->openedAtMs.removeFirst();
+        p->unpaused.clear();
+    }
+    QCOMPARE(extras(),
+             (QStringList{u"/media/宿舍.mp3 -300 held"_s, u"/media/通知.mp3 -300 held"_s}));
+    runUntil(at(8, 10) + 100);
+    QCOMPARE(extras(),
+             (QStringList{u"/media/宿舍.mp3 -300 playing"_s, u"/media/通知.mp3 -300 playing"_s}));
+    // Let go in their second, and only then.
+    for (const auto& p : more) {
+        QCOMPARE(p->unpaused.size(), 1);
+        QVERIFY2(p->unpaused.first() >= at(8, 10) && p->unpaused.first() < at(8, 10) + 50,
+                 qPrintable(QString::number(p->unpaused.first() - at(8, 10))));
+    }
+    QCOMPARE(main.opened, QStringList{u"/media/music.mp3"_s});
     engine.stop();
 }
 
