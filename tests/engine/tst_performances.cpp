@@ -36,6 +36,66 @@ TaskRecord task(const QString& name, const QString& from, const QString& to,
     return TaskRecord{name, from, to, u"50000"_s, u"每天"_s, mode, {}};
 }
 
+// Three zones of one room each, the tasks assigned as given, and the broadcast chosen with a
+// server that is not there: the feed runs, the window's player plays here.
+bool writeZonedCampus(const QString& dir, const QList<std::pair<QString, QStringList>>& assigned)
+{
+    ZoneSet zones;
+    QString reason;
+    bool ok = zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason) &&
+              zones.setZone(u"操场"_s, {u"field-1"_s}, false, &reason) &&
+              zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason);
+    for (const auto& [taskName, names] : assigned)
+        ok = ok && zones.assign(taskName, names, &reason);
+    AudioOutputSettings output;
+    output.kind = AudioOutputSettings::Kind::Broadcast;
+    output.stream = u"127.0.0.1:9"_s;
+    return ok && zones.write(dir) && output.write(dir);
+}
+
+// The engine on simulated time with its window's player and the extra players it makes,
+// all scripted with the given item lengths.
+struct ZonedEngine
+{
+    ZonedEngine(const QString& dir, qint64 startMs, const QMap<QString, qint64>& itemLengths)
+        : clock(startMs), timers(clock), main(clock), lengths(itemLengths)
+    {
+        main.lengthMs = lengths;
+        EngineEnvironment environment;
+        environment.dataDir = dir;
+        environment.clock = &clock;
+        environment.timers = &timers;
+        environment.power = &power;
+        environment.player = &main;
+        environment.performerPlayer = [this](int) {
+            more.push_back(std::make_unique<ScriptedPlayer>(clock));
+            more.back()->lengthMs = lengths;
+            return more.back().get();
+        };
+        environment.followFolder = false;
+        engine = std::make_unique<Engine>(environment);
+        engine->start();
+    }
+
+    void runUntil(qint64 ms, int stepMs)
+    {
+        while (clock.nowMs() < ms) {
+            timers.advanceBy(stepMs);
+            main.settle();
+            for (const auto& p : more)
+                p->settle();
+        }
+    }
+
+    SimulatedClock clock;
+    ManualTimerFacility timers;
+    ScriptedPlayer main;
+    QMap<QString, qint64> lengths;
+    std::vector<std::unique_ptr<ScriptedPlayer>> more;
+    NoPowerOff power;
+    std::unique_ptr<Engine> engine;
+};
+
 } // namespace
 
 // The engine with the broadcast chosen and three zones: the occasions that hold different
@@ -69,53 +129,20 @@ void TestPerformances::zonesHeldByDifferentOccasionsPlayAtOnce()
     QVERIFY(WritePlaylist(dir.path(), u"宿舍音乐"_s, {u"/media/宿舍.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"课间音乐"_s, {u"/media/music.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"宿舍通知"_s, {u"/media/宿舍.mp3"_s}));
-    ZoneSet zones;
-    QString reason;
-    QVERIFY(zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason));
-    QVERIFY(zones.setZone(u"操场"_s, {u"field-1"_s}, false, &reason));
-    QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
-    QVERIFY(zones.assign(u"操场通知"_s, {u"操场"_s}, &reason));
-    QVERIFY(zones.assign(u"宿舍音乐"_s, {u"宿舍楼"_s}, &reason));
-    QVERIFY(zones.assign(u"课间音乐"_s, {u"操场"_s, u"宿舍楼"_s}, &reason));
-    QVERIFY(zones.assign(u"宿舍通知"_s, {u"宿舍楼"_s}, &reason));
-    QVERIFY(zones.write(dir.path()));
-    // A broadcast server that is not there: the feed runs, the window's player plays here.
-    AudioOutputSettings output;
-    output.kind = AudioOutputSettings::Kind::Broadcast;
-    output.stream = u"127.0.0.1:9"_s;
-    QVERIFY(output.write(dir.path()));
-
-    SimulatedClock clock(at(7, 59, 30));
-    ManualTimerFacility timers(clock);
-    const QMap<QString, qint64> lengths{{u"/media/music.mp3"_s, 3'600'000},
-                                        {u"/media/通知.mp3"_s, 600'000},
-                                        {u"/media/铃.mp3"_s, 5'000},
-                                        {u"/media/宿舍.mp3"_s, 600'000}};
-    ScriptedPlayer main(clock);
-    main.lengthMs = lengths;
-    std::vector<std::unique_ptr<ScriptedPlayer>> more;
-    NoPowerOff power;
-    EngineEnvironment environment;
-    environment.dataDir = dir.path();
-    environment.clock = &clock;
-    environment.timers = &timers;
-    environment.power = &power;
-    environment.player = &main;
-    environment.performerPlayer = [&](int) {
-        more.push_back(std::make_unique<ScriptedPlayer>(clock));
-        more.back()->lengthMs = lengths;
-        return more.back().get();
-    };
-    environment.followFolder = false;
-    Engine engine(environment);
-    engine.start();
+    QVERIFY(writeZonedCampus(dir.path(), {{u"操场通知"_s, {u"操场"_s}},
+                                          {u"宿舍音乐"_s, {u"宿舍楼"_s}},
+                                          {u"课间音乐"_s, {u"操场"_s, u"宿舍楼"_s}},
+                                          {u"宿舍通知"_s, {u"宿舍楼"_s}}}));
+    ZonedEngine rig(dir.path(), at(7, 59, 30),
+                    {{u"/media/music.mp3"_s, 3'600'000},
+                     {u"/media/通知.mp3"_s, 600'000},
+                     {u"/media/铃.mp3"_s, 5'000},
+                     {u"/media/宿舍.mp3"_s, 600'000}});
+    Engine& engine = *rig.engine;
+    ScriptedPlayer& main = rig.main;
+    const auto& more = rig.more;
     const auto runUntil = [&](qint64 ms) {
-        while (clock.nowMs() < ms) {
-            timers.advanceBy(250);
-            main.settle();
-            for (const auto& p : more)
-                p->settle();
-        }
+        rig.runUntil(ms, 250);
     };
     // "zone: task item" for every zone, "zone: -" where nothing plays.
     const auto picture = [&] {
@@ -209,49 +236,17 @@ void TestPerformances::occasionsOfTheComingSecondAreOpenedAheadOnTheirOwnPlayers
     QVERIFY(WritePlaylist(dir.path(), u"背景音乐"_s, {u"/media/music.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"操场通知"_s, {u"/media/通知.mp3"_s}));
     QVERIFY(WritePlaylist(dir.path(), u"宿舍通知"_s, {u"/media/宿舍.mp3"_s}));
-    ZoneSet zones;
-    QString reason;
-    QVERIFY(zones.setZone(u"教学楼"_s, {u"classroom-1"_s}, false, &reason));
-    QVERIFY(zones.setZone(u"操场"_s, {u"field-1"_s}, false, &reason));
-    QVERIFY(zones.setZone(u"宿舍楼"_s, {u"dorm-1"_s}, false, &reason));
-    QVERIFY(zones.assign(u"操场通知"_s, {u"操场"_s}, &reason));
-    QVERIFY(zones.assign(u"宿舍通知"_s, {u"宿舍楼"_s}, &reason));
-    QVERIFY(zones.write(dir.path()));
-    AudioOutputSettings output;
-    output.kind = AudioOutputSettings::Kind::Broadcast;
-    output.stream = u"127.0.0.1:9"_s;
-    QVERIFY(output.write(dir.path()));
-
-    SimulatedClock clock(at(8, 4, 50));
-    ManualTimerFacility timers(clock);
-    const QMap<QString, qint64> lengths{{u"/media/music.mp3"_s, 3'600'000},
-                                        {u"/media/通知.mp3"_s, 600'000},
-                                        {u"/media/宿舍.mp3"_s, 600'000}};
-    ScriptedPlayer main(clock);
-    main.lengthMs = lengths;
-    std::vector<std::unique_ptr<ScriptedPlayer>> more;
-    NoPowerOff power;
-    EngineEnvironment environment;
-    environment.dataDir = dir.path();
-    environment.clock = &clock;
-    environment.timers = &timers;
-    environment.power = &power;
-    environment.player = &main;
-    environment.performerPlayer = [&](int) {
-        more.push_back(std::make_unique<ScriptedPlayer>(clock));
-        more.back()->lengthMs = lengths;
-        return more.back().get();
-    };
-    environment.followFolder = false;
-    Engine engine(environment);
-    engine.start();
+    QVERIFY(writeZonedCampus(dir.path(),
+                             {{u"操场通知"_s, {u"操场"_s}}, {u"宿舍通知"_s, {u"宿舍楼"_s}}}));
+    ZonedEngine rig(dir.path(), at(8, 4, 50),
+                    {{u"/media/music.mp3"_s, 3'600'000},
+                     {u"/media/通知.mp3"_s, 600'000},
+                     {u"/media/宿舍.mp3"_s, 600'000}});
+    Engine& engine = *rig.engine;
+    ScriptedPlayer& main = rig.main;
+    auto& more = rig.more;
     const auto runUntil = [&](qint64 ms) {
-        while (clock.nowMs() < ms) {
-            timers.advanceBy(50);
-            main.settle();
-            for (const auto& p : more)
-                p->settle();
-        }
+        rig.runUntil(ms, 50);
     };
     // Each extra player as "item opened at ms before the second, held or playing".
     const auto extras = [&] {
