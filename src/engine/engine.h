@@ -97,6 +97,8 @@ public:
     Performances& performances() const { return *m_port; }
     // The libmpv player, for the video area and the device list; null with a player seam.
     CWMPPlayer4* mediaPlayer() const { return m_mpv.get(); }
+    // It and the second player beside it, for the transport bar (null with a player seam).
+    PlayerPair* playerPair() const { return m_pair.get(); }
 
     struct NowPlaying
     {

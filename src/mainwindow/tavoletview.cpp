@@ -19,6 +19,7 @@
 #include "playbackcontroller.h"
 #include "playbackpanel.h"
 #include "playerarea.h"
+#include "playerpair.h"
 #include "playrecord.h"
 #include "productinfo.h"
 #include "scheduler.h"
@@ -88,8 +89,9 @@ CTavoletView::CTavoletView(ViewEnvironment environment, QWidget* parent)
     m_screenSaver = new ScreenSaverInhibitor(this);
     m_shell = new ShellCommands(this);
     connect(m_shell, &ShellCommands::helpNotOpened, this, &CTavoletView::helpNotOpened);
-    if (CWMPPlayer4* player = m_engine->mediaPlayer())
-        m_playback->setPlayerWidget(new PlayerArea(*player, m_playback->playerPlace()));
+    // The bar follows whichever of the pair plays; the picture is the first player's.
+    if (PlayerPair* pair = m_engine->playerPair())
+        m_playback->setPlayerWidget(new PlayerArea(*pair, m_playback->playerPlace()));
 
     m_editor = std::make_unique<TaskEditor>(session, *m_taskList);
     m_taskCommands = new TaskCommands(*m_editor, *m_env.prompts, this, this);

@@ -1,6 +1,7 @@
 #include "playerarea.h"
 
 #include "cwmpplayer4.h"
+#include "playerpair.h"
 #include "transportbar.h"
 #include "videowidget.h"
 
@@ -10,8 +11,17 @@
 using namespace Qt::Literals::StringLiterals;
 
 PlayerArea::PlayerArea(CWMPPlayer4& player, QWidget* parent)
-    : QWidget(parent), m_transport(new TransportBar(player, this))
+    : PlayerArea(player, new TransportBar(player), parent)
+{}
+
+PlayerArea::PlayerArea(PlayerPair& pair, QWidget* parent)
+    : PlayerArea(pair.primary(), new TransportBar(pair), parent)
+{}
+
+PlayerArea::PlayerArea(CWMPPlayer4& player, TransportBar* transport, QWidget* parent)
+    : QWidget(parent), m_transport(transport)
 {
+    m_transport->setParent(this);
     setObjectName(u"playerArea"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -120,13 +120,15 @@ void PlayerPair::setAutoStart(bool on)
 void PlayerPair::open(const QString& url, double startSecs)
 {
     dropFollowing();
-    // The primary plays, unless it holds the prepared item.
+    // The primary plays, unless it holds the prepared item; a picture is shown only there.
+    if (m_prepared == 0 && looksLikeVideo(url))
+        dropPrepared();
     int target = m_prepared == 0 ? 1 : 0;
     if (target == 1 && !ensureSecond())
         target = 0;
     if (target != m_current && m_current != m_prepared)
         current().close();
-    m_current = target;
+    setCurrent(target);
     Slot& slot = m_slots[size_t(target)];
     if (target == m_prepared) {
         m_prepared = -1;
@@ -142,10 +144,15 @@ void PlayerPair::open(const QString& url, double startSecs)
 
 void PlayerPair::queueNext(const QString& url)
 {
+    // The second player has no picture: a video after its item is opened when its turn comes.
+    const bool video = looksLikeVideo(url);
     if (!m_routes.broadcasting || !m_routes.broadcasting()) {
-        current().queueNext(url);
+        if (!(video && m_current == 1))
+            current().queueNext(url);
         return;
     }
+    if (video && other(m_current) == 1)
+        return;
     // The broadcast counts its items apart: the other player writes this one ahead, once the
     // one playing has its FIFO in the feed, so that the feed takes them up in their order.
     if (m_prepared == other(m_current) || (m_current == 0 && !ensureSecond()))
@@ -235,7 +242,7 @@ bool PlayerPair::startPrepared(const QString& url)
     dropFollowing();
     if (index != m_current)
         current().close();
-    m_current = index;
+    setCurrent(index);
     Slot& slot = m_slots[size_t(index)];
     slot.use = RouteUse::Now;
     if (slot.routed && m_routes.release && !slot.pcmPath.isEmpty())
@@ -245,6 +252,12 @@ bool PlayerPair::startPrepared(const QString& url)
     slot.player->setPaused(false);
     tellHeardLater(index);
     return true;
+}
+
+void PlayerPair::setCurrent(int index)
+{
+    if (std::exchange(m_current, index) != index)
+        emit playingChanged();
 }
 
 void PlayerPair::dropPrepared()
@@ -269,7 +282,7 @@ void PlayerPair::onEnded(int index, ItemEnd how)
     if (index != m_current)
         return;
     if (how == ItemEnd::Finished && m_following >= 0 && !m_slots[size_t(m_following)].ended) {
-        m_current = std::exchange(m_following, -1);
+        setCurrent(std::exchange(m_following, -1));
         m_followingUrl.clear();
         m_slots[size_t(m_current)].use = RouteUse::Now;
         itemEnded(ItemEnd::FinishedIntoNext);

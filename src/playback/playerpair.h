@@ -22,7 +22,9 @@ class CWMPPlayer4;
 //
 // The primary player is the one the video area shows: an item is opened there unless it
 // holds the prepared item; the second player is made at the first prepare() and is for
-// sound only (an item that looks like video is not prepared on it). One pair a performance.
+// sound only (an item that looks like video is never opened, prepared or queued on it: one
+// opened while the primary holds the prepared item drops that). One pair a performance.
+// The transport bar follows playing(), which changes as the pair hands over.
 class PlayerPair final : public QObject, public MediaPlayer
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ public:
     // The item playing goes on where it is through the route given now (see CWMPPlayer4).
     void rerouteCurrent();
     bool hasSecond() const { return m_second != nullptr; }
+    CWMPPlayer4& primary() const { return *m_slots[0].player; }
+    // The player whose item is the open one: what is heard, and what the transport acts on.
+    CWMPPlayer4& playing() const { return current(); }
 
     void close() override;
     void setAutoStart(bool on) override;
@@ -67,6 +72,10 @@ public:
     // Items that look like pictures as well as sound are not prepared on the second player.
     static bool looksLikeVideo(const QString& url);
 
+signals:
+    // playing() is another player now.
+    void playingChanged();
+
 private:
     struct Slot
     {
@@ -86,6 +95,7 @@ private:
     // The item of that player has its turn now: heard if its player told so before.
     void tellHeardLater(int index);
     void dropFollowing();
+    void setCurrent(int index);
     CWMPPlayer4& current() const { return *m_slots[size_t(m_current)].player; }
     static int other(int index) { return 1 - index; }
 

@@ -1,6 +1,7 @@
 #include "transportbar.h"
 
 #include "cwmpplayer4.h"
+#include "playerpair.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 TransportBar::TransportBar(CWMPPlayer4& player, QWidget* parent)
-    : QWidget(parent), m_player(player), m_playPause(new QToolButton(this)),
+    : TransportBar(player, nullptr, parent)
+{}
+
+TransportBar::TransportBar(PlayerPair& pair, QWidget* parent)
+    : TransportBar(pair.playing(), &pair, parent)
+{}
+
+TransportBar::TransportBar(CWMPPlayer4& player, PlayerPair* pair, QWidget* parent)
+    : QWidget(parent), m_pair(pair), m_playPause(new QToolButton(this)),
       m_stop(new QToolButton(this)), m_seek(new QSlider(Qt::Horizontal, this)),
       m_time(new QLabel(this))
 {
@@ -35,30 +44,47 @@ TransportBar::TransportBar(CWMPPlayer4& player, QWidget* parent)
     layout->addWidget(m_time);
 
     connect(m_playPause, &QToolButton::clicked, this,
-            [this] { m_player.setPaused(!m_player.isPaused()); });
-    connect(m_stop, &QToolButton::clicked, this, [this] { m_player.close(); });
+            [this] { m_player->setPaused(!m_player->isPaused()); });
+    // The pair's own close also drops what it wrote ahead behind the item.
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        if (m_pair)
+            m_pair->close();
+        else
+            m_player->close();
+    });
     // Only the user's own moves seek: a drag when it is released, clicks and keys at once.
     connect(m_seek, &QSlider::sliderReleased, this,
-            [this] { m_player.seek(m_seek->sliderPosition()); });
+            [this] { m_player->seek(m_seek->sliderPosition()); });
     connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove)
-            m_player.seek(m_seek->sliderPosition());
+            m_player->seek(m_seek->sliderPosition());
     });
-    connect(&m_player, &CWMPPlayer4::stateChanged, this, &TransportBar::refresh);
-    connect(&m_player, &CWMPPlayer4::positionChanged, this, &TransportBar::showPosition);
+    if (m_pair)
+        connect(m_pair, &PlayerPair::playingChanged, this, [this] { follow(m_pair->playing()); });
+    follow(player);
+}
+
+void TransportBar::follow(CWMPPlayer4& player)
+{
+    disconnect(m_stateChanged);
+    disconnect(m_positionChanged);
+    m_player = &player;
+    m_stateChanged = connect(m_player, &CWMPPlayer4::stateChanged, this, &TransportBar::refresh);
+    m_positionChanged =
+        connect(m_player, &CWMPPlayer4::positionChanged, this, &TransportBar::showPosition);
     refresh();
 }
 
 void TransportBar::refresh()
 {
-    const bool playing = m_player.isOpen() && !m_player.isPaused();
+    const bool playing = m_player->isOpen() && !m_player->isPaused();
     m_playPause->setIcon(
         style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_playPause->setToolTip(playing ? u"暂停"_s : u"播放"_s);
-    m_playPause->setEnabled(m_player.isOpen());
-    m_stop->setEnabled(m_player.isOpen());
-    m_seek->setEnabled(m_player.isOpen() && m_player.duration() > 0.0);
-    showPosition(m_player.currentPosition());
+    m_playPause->setEnabled(m_player->isOpen());
+    m_stop->setEnabled(m_player->isOpen());
+    m_seek->setEnabled(m_player->isOpen() && m_player->duration() > 0.0);
+    showPosition(m_player->currentPosition());
 }
 
 namespace {
@@ -77,7 +103,7 @@ int wholeSeconds(double secs)
 
 void TransportBar::showPosition(double secs)
 {
-    const double total = m_player.isOpen() ? m_player.duration() : 0.0;
+    const double total = m_player->isOpen() ? m_player->duration() : 0.0;
     if (!m_seek->isSliderDown()) {
         const QSignalBlocker block(m_seek);
         m_seek->setRange(0, wholeSeconds(total));
