@@ -128,11 +128,14 @@ private slots:
         QTest::mouseClick(rig.playPause, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(second.isPaused(), 5000);
         QCOMPARE(rig.playPause->toolTip(), u"播放"_s);
-        const double pausedAt = rig.pair.currentPosition();
         // Once what the server held has gone out (well within a second), nothing is heard.
         heard = recordedAfter(recorder, recorder.collect().size(), 1.2, 0.5);
         QVERIFY2(!heard.isEmpty(), "the monitor recorded nothing");
         QCOMPARE(MonitorRecorder::loudFrames(heard), 0);
+        // The position stays put. (mpv may report it once more just after the pause, so it
+        // is taken once the sound has stopped.)
+        const double pausedAt = rig.pair.currentPosition();
+        QVERIFY(!recordedAfter(recorder, recorder.collect().size(), 0.5, 0.1).isEmpty());
         QCOMPARE(rig.pair.currentPosition(), pausedAt);
 
         QTest::mouseClick(rig.playPause, Qt::LeftButton);
