@@ -564,32 +564,29 @@ void Announcements::closePlayer()
     m_timetable.closePlayer();
 }
 
-void Announcements::prepareOccasion(const OccasionPlay& play)
+// What of an occasion may be prepared while an announcement holds some zones: the zones it
+// leaves, or nothing when it holds them all (or the occasion has none left).
+std::optional<OccasionPlay> Announcements::preparable(const OccasionPlay& play) const
 {
     if (m_holding)
-        return;
-    if (m_partial && play.zones != kEveryZone) {
-        OccasionPlay p = play;
-        p.zones &= ~m_partial;
-        if (p.zones)
-            m_timetable.prepareOccasion(p);
-        return;
-    }
-    m_timetable.prepareOccasion(play);
+        return std::nullopt;
+    if (!m_partial || play.zones == kEveryZone)
+        return play;
+    OccasionPlay p = play;
+    p.zones &= ~m_partial;
+    return p.zones ? std::optional(p) : std::nullopt;
+}
+
+void Announcements::prepareOccasion(const OccasionPlay& play)
+{
+    if (const auto p = preparable(play))
+        m_timetable.prepareOccasion(*p);
 }
 
 void Announcements::prepareResume(const OccasionPlay& play)
 {
-    if (m_holding)
-        return;
-    if (m_partial && play.zones != kEveryZone) {
-        OccasionPlay p = play;
-        p.zones &= ~m_partial;
-        if (p.zones)
-            m_timetable.prepareResume(p);
-        return;
-    }
-    m_timetable.prepareResume(play);
+    if (const auto p = preparable(play))
+        m_timetable.prepareResume(*p);
 }
 
 void Announcements::withdrawPrepared()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class MediaPlayer;
 class PlayRecord;
@@ -119,6 +120,7 @@ signals:
 private:
     struct Running;
     bool check(const AnnouncementRequest& request, bool emergency, QString* error) const;
+    std::optional<OccasionPlay> preparable(const OccasionPlay& play) const;
     bool begin(std::unique_ptr<Running> running, QString* error);
     bool playNext();
     void onItemEnd(bool failed);
